@@ -1,0 +1,76 @@
+// The diary's own state and the operations of its core: the month file, the
+// start-up and key loop, cursor navigation, the exit menu, the fatal report.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+// One day, 56 bytes, exactly as stored in the month file (little-endian).
+//
+//   0  year (year - 1900)   2  month   3  day
+//   4  temperature_text[6] 10  sex_text[3]   13  diary_text[41]
+//  54  bar_end (graph x where the bar ends, 153..293)
+struct DayRecord {
+    int16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t temperature_text[6];
+    uint8_t sex_text[3];
+    uint8_t diary_text[41];
+    int16_t bar_end;
+};
+static_assert(sizeof(DayRecord) == 56);
+static_assert(std::endian::native == std::endian::little, "the month file is a raw image");
+
+constexpr int MONTH_RECORDS = 31;
+constexpr int MONTH_FILE_SIZE = MONTH_RECORDS * static_cast<int>(sizeof(DayRecord));
+static_assert(MONTH_FILE_SIZE == 1736);
+
+struct Today {
+    int16_t year;  // full year
+    uint8_t day;
+    uint8_t month;
+};
+
+// Subsystem 1's state: the month and the cursor.
+struct Diary {
+    DayRecord month_records[MONTH_RECORDS];  // the only copy of the data; record i is day i + 1
+    int16_t days_in_month;                   // 28..31
+    Today today;                             // read once at start-up
+    char month_file_path[32];                // "nore" + (year - 1900) + two-digit month + ".dat"
+    int month_file_handle;                   // -1 when no file is open
+    int16_t cursor_column;                   // 0 temperature, 1 SEX, 2 diary
+    int16_t cursor_row;                      // text row 5..19
+    int16_t current_day;                     // record index 0..days_in_month - 1
+};
+extern Diary diary;
+
+constexpr int16_t column_x[3] = {11, 17, 38};
+constexpr int16_t column_width[3] = {5, 3, 42};
+
+// Program entry: start-up, the key loop, the exit status.
+int diary_main();
+// Every global of every subsystem back to its state at process start.
+void diary_reset_state();
+
+// Start-up, key loop, shutdown.
+int16_t run_key_loop();
+void shut_down();
+
+// The month file.
+int16_t month_length(int16_t year, int8_t month);
+void build_month_file_name();
+void open_month_file();
+void prepare_month(bool is_new);
+// 0 when the 1736 bytes are safely on the disk; otherwise the month file
+// keeps its former bytes.
+int save_month_file();
+void close_month_file();
+
+// Navigation and the exit menu.
+int16_t move_cursor(uint16_t key);
+int16_t run_exit_menu();
+
+// The fatal report: never returns.
+[[noreturn]] void fatal_error(int16_t code);
+extern const char* const error_messages[5];

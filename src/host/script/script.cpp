@@ -1,0 +1,257 @@
+// The script host: host_wait() replays the timeline on a virtual clock.
+#include "host/script/script.h"
+
+#include <iconv.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "app/diary.h"
+#include "host/script/png.h"
+#include "machine/host.h"
+#include "machine/jis.h"
+
+namespace {
+
+// Virtual time a run may go on with no event left before it counts as ended:
+// covers a key held down by the last event, which keeps the editor polling.
+constexpr int64_t idle_grace_us = 10'000'000;
+
+struct ScriptEndedSignal {};
+struct ScriptExitSignal {
+    int status;
+};
+
+const std::vector<ScriptEvent>* timeline = nullptr;
+size_t next_event = 0;
+int64_t now_us = 0;
+
+void apply(const ScriptEvent& e)
+{
+    switch (e.kind) {
+    case ScriptEvent::Press: keyboard_press(e.scan, false); break;
+    case ScriptEvent::Repeat: keyboard_press(e.scan, true); break;
+    case ScriptEvent::Release: keyboard_release(e.scan); break;
+    case ScriptEvent::Type:
+        keyboard_type(reinterpret_cast<const uint8_t*>(e.bytes.data()), e.bytes.size());
+        break;
+    case ScriptEvent::Mouse: keyboard_mouse(e.left, e.right); break;
+    case ScriptEvent::Close: keyboard_request_close(); break;
+    case ScriptEvent::FocusLost: keyboard_release_all(); break;
+    case ScriptEvent::Check: e.check(); break;
+    }
+}
+
+bool has_next() { return timeline && next_event < timeline->size(); }
+int64_t last_event_us() { return timeline && !timeline->empty() ? timeline->back().at_us : 0; }
+
+// Applies every event due at the time of the next one; true when one was an input.
+bool apply_next_instant()
+{
+    int64_t at = (*timeline)[next_event].at_us;
+    if (at > now_us) now_us = at;
+    bool input = false;
+    while (has_next() && (*timeline)[next_event].at_us <= now_us) {
+        const ScriptEvent& e = (*timeline)[next_event++];
+        apply(e);
+        input = input || e.kind != ScriptEvent::Check;
+    }
+    return input;
+}
+
+}  // namespace
+
+// --- the host contract ------------------------------------------------------------
+
+int64_t host_now_us() { return now_us; }
+
+void host_wait(int64_t deadline_us, bool wake_on_input)
+{
+    for (;;) {
+        if (deadline_us != NO_DEADLINE && deadline_us <= now_us) return;
+        if (has_next() && (deadline_us == NO_DEADLINE || (*timeline)[next_event].at_us <= deadline_us)) {
+            if (apply_next_instant() && wake_on_input) return;
+            continue;
+        }
+        if (deadline_us == NO_DEADLINE || deadline_us > last_event_us() + idle_grace_us)
+            throw ScriptEndedSignal{};
+        now_us = deadline_us;
+        return;
+    }
+}
+
+void host_sound(int, int64_t) {}
+
+void host_exit(int status) { throw ScriptExitSignal{status}; }
+
+void host_hold_screen() {}
+
+// --- building timelines -------------------------------------------------------------
+
+ScriptEvent& Script::add(ScriptEvent::Kind kind)
+{
+    ScriptEvent e;
+    e.kind = kind;
+    e.at_us = cursor_us_;
+    events_.push_back(std::move(e));
+    return events_.back();
+}
+
+Script& Script::wait_us(int64_t us)
+{
+    cursor_us_ += us;
+    return *this;
+}
+
+Script& Script::press(uint8_t scan)
+{
+    add(ScriptEvent::Press).scan = scan;
+    return *this;
+}
+
+Script& Script::repeat(uint8_t scan)
+{
+    add(ScriptEvent::Repeat).scan = scan;
+    return *this;
+}
+
+Script& Script::release(uint8_t scan)
+{
+    add(ScriptEvent::Release).scan = scan;
+    return *this;
+}
+
+Script& Script::tap(uint8_t scan) { return press(scan).release(scan); }
+
+Script& Script::stroke(uint8_t scan) { return press(scan).wait_ms(40).release(scan).wait_ms(40); }
+
+Script& Script::type(const std::string& utf8) { return type_sjis(to_sjis(utf8)); }
+
+Script& Script::type_sjis(const std::string& sjis)
+{
+    add(ScriptEvent::Type).bytes = sjis;
+    return *this;
+}
+
+Script& Script::key_text(uint8_t scan, const std::string& utf8)
+{
+    return press(scan).type(utf8).wait_ms(40).release(scan).wait_ms(40);
+}
+
+Script& Script::mouse(bool left, bool right)
+{
+    ScriptEvent& e = add(ScriptEvent::Mouse);
+    e.left = left;
+    e.right = right;
+    return *this;
+}
+
+Script& Script::close()
+{
+    add(ScriptEvent::Close);
+    return *this;
+}
+
+Script& Script::focus_lost()
+{
+    add(ScriptEvent::FocusLost);
+    return *this;
+}
+
+Script& Script::check(std::function<void()> fn)
+{
+    add(ScriptEvent::Check).check = std::move(fn);
+    return *this;
+}
+
+// --- running --------------------------------------------------------------------------
+
+void reset_all_state()
+{
+    machine_reset();
+    diary_reset_state();
+}
+
+int run_scripted(const Script& script, const std::function<int()>& body)
+{
+    timeline = &script.events();
+    next_event = 0;
+    now_us = 0;
+    int result;
+    try {
+        result = body();
+    } catch (const ScriptEndedSignal&) {
+        result = SCRIPT_ENDED;
+    } catch (const ScriptExitSignal& e) {
+        result = e.status;
+    }
+    // Checks scheduled after the end still run, against the final state.
+    while (has_next()) {
+        const ScriptEvent& e = (*timeline)[next_event++];
+        if (e.kind == ScriptEvent::Check) e.check();
+    }
+    timeline = nullptr;
+    return result;
+}
+
+int run_diary(const Script& script)
+{
+    reset_all_state();
+    return run_scripted(script, [] { return diary_main(); });
+}
+
+int64_t script_now_us() { return now_us; }
+
+// --- texts and frames -----------------------------------------------------------------
+
+namespace {
+std::string convert(const std::string& text, const char* to, const char* from)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+    std::string out(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t in_left = text.size();
+    char* o = out.data();
+    size_t o_left = out.size();
+    size_t r = iconv(cd, &in, &in_left, &o, &o_left);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1)) throw std::runtime_error("text cannot be converted");
+    out.resize(out.size() - o_left);
+    return out;
+}
+}  // namespace
+
+std::string to_sjis(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
+std::string to_utf8(const std::string& sjis) { return convert(sjis, "UTF-8", "CP932"); }
+
+std::string text_row(int row, int first, int last)
+{
+    std::string out;
+    for (int column = first; column <= last; column++) {
+        uint16_t w = machine.text.chars[(row - 1) * TEXT_COLUMNS + column - 1];
+        if (text_word_is_double(w)) {
+            if (text_word_is_right(w)) {
+                if (column == first) out += ' ';  // the left half lies outside the range
+                continue;
+            }
+            uint16_t s = jis_to_sjis(text_word_jis(w));
+            out += static_cast<char>(s >> 8);
+            out += static_cast<char>(s & 0xFF);
+            if (column == last) out.pop_back(), out.pop_back(), out += ' ';
+            continue;
+        }
+        uint8_t code = static_cast<uint8_t>(w & 0xFF);
+        out += static_cast<char>((w >> 8) != 0 || code == 0 ? ' ' : code);
+    }
+    return out;
+}
+
+uint8_t text_attr(int column, int row) { return machine.text.attrs[(row - 1) * TEXT_COLUMNS + column - 1]; }
+
+bool write_frame_png(const std::string& path)
+{
+    static uint32_t pixels[GRAPHICS_WIDTH * GRAPHICS_HEIGHT];
+    compose_frame(pixels, now_us);
+    return write_png_rgb(path.c_str(), pixels, GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
+}

@@ -1,0 +1,15 @@
+// The character generator: 8 x 16 JIS X 0201 and 16 x 16 JIS X 0208 patterns,
+// read from the bitmap font once and kept as plain bit rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Loads the faces; on failure writes a one-line reason (naming what to
+// install) into error and returns false.
+bool font_load(char* error, size_t error_size);
+bool font_loaded();
+// 16 rows of one byte, bit 7 the leftmost dot; null when the font lacks it.
+const uint8_t* font_glyph_narrow(uint8_t code);
+// 16 rows of two bytes (left half first), bit 7 the leftmost dot; null when missing.
+const uint8_t* font_glyph_wide(uint16_t jis);

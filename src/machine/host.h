@@ -1,0 +1,25 @@
+// The whole contract between the machine and a host. Each binary links exactly
+// one host: the window (src/host/sdl) or the test timeline (src/host/script).
+#pragma once
+
+#include <cstdint>
+
+// Microseconds on the host's clock; virtual in the script host.
+int64_t host_now_us();
+
+// Sleeps until deadline_us (NO_DEADLINE: none), feeding every input that
+// arrives meanwhile into the machine. Returns early after an input when
+// wake_on_input is set. Presents a frame when the screen changed or the blink
+// phase turned. Never spins.
+void host_wait(int64_t deadline_us, bool wake_on_input);
+
+// Starts a square wave of frequency_hz for duration_us; a host without sound
+// ignores it. frequency_hz 0 means the pitch the timer last had.
+void host_sound(int frequency_hz, int64_t duration_us);
+
+// Ends the process (the script host ends the run instead).
+[[noreturn]] void host_exit(int status);
+
+// Keeps the last screen up until a key or a close request (a fatal report in a
+// window); returns at once where nobody looks.
+void host_hold_screen();

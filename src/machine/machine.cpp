@@ -1,0 +1,169 @@
+// The machine's state, its clock and waits, the beeper and the DOS services
+// the diary uses. Every wait is a host_wait(): the host sleeps until the
+// deadline or the next input.
+#include "machine/machine.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "machine/host.h"
+
+Machine machine;
+
+void machine_reset()
+{
+    TextScreen& t = machine.text;
+    t.console_attribute = 0xE1;
+    for (int i = 0; i < TEXT_CELLS; i++) {
+        t.chars[i] = 0x20;
+        t.attrs[i] = t.console_attribute;
+    }
+    t.cursor = TextCursor{};
+    std::memset(machine.graphics, 0, sizeof machine.graphics);
+    machine.keyboard = Keyboard{};
+    machine.speaker.log.clear();
+    machine.foreground_colour = 15;
+    machine.background_colour = 0;
+    machine.graphics_ready = false;
+    machine.text_dirty = true;
+    machine.graphics_dirty = true;
+    machine.have_fixed_date = false;
+    machine.fixed_date = DosDate{};
+    machine.dos_paragraphs_free = 0x8000;
+    machine.dos_alloc_strategy = 0;
+    machine.stdout_log.clear();
+}
+
+int64_t machine_now_us() { return host_now_us(); }
+
+void machine_sleep_us(int64_t duration_us)
+{
+    int64_t deadline = host_now_us() + (duration_us > 0 ? duration_us : 0);
+    while (host_now_us() < deadline) host_wait(deadline, false);
+}
+
+uint16_t machine_wait_key()
+{
+    for (;;) {
+        if (machine.keyboard.close_requested) {
+            machine.keyboard.close_requested = false;
+            return KEY_CLOSE_REQUEST;
+        }
+        uint16_t code;
+        if (keyboard_buffer_take(&code)) return code;
+        host_wait(NO_DEADLINE, true);
+    }
+}
+
+uint8_t machine_wait_console_byte()
+{
+    uint8_t byte;
+    while (!console_input_take(&byte)) host_wait(NO_DEADLINE, true);
+    return byte;
+}
+
+void machine_wait_editor_pass() { machine_sleep_us(EDITOR_PASS_US); }
+
+void machine_wait_any_input()
+{
+    uint64_t seen = machine.keyboard.input_serial;
+    while (machine.keyboard.input_serial == seen) host_wait(NO_DEADLINE, true);
+}
+
+void machine_sound(int frequency_hz, int64_t duration_us)
+{
+    if (duration_us < 0) duration_us = 0;
+    machine.speaker.log.push_back(Tone{host_now_us(), frequency_hz, duration_us});
+    host_sound(frequency_hz, duration_us);
+    machine_sleep_us(duration_us);
+}
+
+DosDate dos_get_date()
+{
+    if (machine.have_fixed_date) return machine.fixed_date;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return DosDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+namespace {
+
+// Shift JIS to the terminal's UTF-8; bytes iconv cannot take pass through.
+void write_utf8(const char* sjis, size_t length)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        std::fwrite(sjis, 1, length, stdout);
+        return;
+    }
+    char out[1024];
+    char* in = const_cast<char*>(sjis);
+    size_t in_left = length;
+    while (in_left > 0) {
+        char* o = out;
+        size_t o_left = sizeof out;
+        size_t r = iconv(cd, &in, &in_left, &o, &o_left);
+        std::fwrite(out, 1, sizeof out - o_left, stdout);
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            std::fputc('?', stdout);
+            in++;
+            in_left--;
+        }
+    }
+    iconv_close(cd);
+}
+
+}  // namespace
+
+void dos_write_stdout(const char* sjis)
+{
+    size_t length = std::strlen(sjis);
+    machine.stdout_log.insert(machine.stdout_log.end(), sjis, sjis + length);
+    write_utf8(sjis, length);
+    std::fflush(stdout);
+}
+
+void dos_exit(int status)
+{
+    std::fflush(stdout);
+    host_exit(status);
+}
+
+namespace {
+struct BlockHead {
+    unsigned paragraphs;
+    unsigned magic;
+};
+constexpr unsigned block_magic = 0x4D435A42;  // a memory control block's mark
+}  // namespace
+
+void* dos_alloc_paragraphs(unsigned paragraphs)
+{
+    if (paragraphs == 0 || paragraphs > static_cast<unsigned long>(machine.dos_paragraphs_free))
+        return nullptr;
+    auto* head = static_cast<BlockHead*>(std::calloc(1, sizeof(BlockHead) + paragraphs * 16u));
+    if (!head) return nullptr;
+    head->paragraphs = paragraphs;
+    head->magic = block_magic;
+    machine.dos_paragraphs_free -= paragraphs;
+    return head + 1;
+}
+
+int dos_free_paragraphs(void* block)
+{
+    if (!block) return -1;
+    BlockHead* head = static_cast<BlockHead*>(block) - 1;
+    if (head->magic != block_magic) return -1;
+    head->magic = 0;
+    machine.dos_paragraphs_free += head->paragraphs;
+    std::free(head);
+    return 0;
+}
+
+void machine_hold_screen() { host_hold_screen(); }

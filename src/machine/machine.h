@@ -1,0 +1,222 @@
+// The emulated PC-98: plain data a test can read, plus the services the diary
+// calls instead of the BIOS, the graphics ROM and DOS.
+//
+// Text screen (two planes, same cell order, row by row, no gaps):
+//
+//     cell (c, r), 0-based  ->  index r * 80 + c
+//     character word:  high byte 0            single-byte code in the low byte (0 = blank)
+//                      high byte j2, low b    double-byte JIS (j1, j2), b = j1 - 20h,
+//                                             bit 7 of b set on the right half
+//                      high byte != 0, low 0  blank (what clear_cells leaves)
+//     attribute byte:  7 6 5 4 3 2 1 0
+//                      G R B - - | | +-- shown
+//                                | +---- blink
+//                                +------ reverse
+//
+// Keyboard: the 16-byte held-key table, one bit per PC-98 scan code
+// (byte s / 8, bit s % 8), the shift byte, the 16-entry BIOS key buffer of key
+// codes (scan code << 8 | character code) and the DOS console input (bytes).
+// A press sets one bit, a release clears one bit; a key pressed and released
+// between two polls stays set until the next poll has seen it (the latch).
+//
+// Time: microseconds on the host's clock (virtual in tests). Every wait goes to
+// host_wait(), which sleeps; nothing here spins.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 25;
+constexpr int TEXT_CELLS = TEXT_COLUMNS * TEXT_ROWS;
+constexpr int GRAPHICS_WIDTH = 640;
+constexpr int GRAPHICS_HEIGHT = 400;
+constexpr int CELL_WIDTH = 8;
+constexpr int CELL_HEIGHT = 16;
+
+constexpr int64_t NO_DEADLINE = -1;
+
+// One pass of the line editor's poll loop: 300 passes make the usual half
+// second of keyboard delay before auto-repeat.
+constexpr int64_t EDITOR_PASS_US = 1667;
+// One unit of the beep's count: the program's 30000 units last 0.1 s.
+constexpr int64_t beep_units_to_us(int64_t units) { return units * 10 / 3; }
+
+// PC-98 scan codes of the keys the program and its hosts name.
+enum ScanCode : uint8_t {
+    SCAN_ESC = 0x00,
+    SCAN_1 = 0x01,
+    SCAN_0 = 0x0A,
+    SCAN_MINUS = 0x0B,
+    SCAN_BS = 0x0E,
+    SCAN_TAB = 0x0F,
+    SCAN_Q = 0x10,
+    SCAN_RETURN = 0x1C,
+    SCAN_A = 0x1D,
+    SCAN_Z = 0x29,
+    SCAN_PERIOD = 0x31,
+    SCAN_SLASH = 0x32,
+    SCAN_SPACE = 0x34,
+    SCAN_XFER = 0x35,
+    SCAN_ROLL_UP = 0x36,
+    SCAN_ROLL_DOWN = 0x37,
+    SCAN_INS = 0x38,
+    SCAN_DEL = 0x39,
+    SCAN_UP = 0x3A,
+    SCAN_LEFT = 0x3B,
+    SCAN_RIGHT = 0x3C,
+    SCAN_DOWN = 0x3D,
+    SCAN_HOME_CLR = 0x3E,
+    SCAN_HELP = 0x3F,
+    SCAN_NFER = 0x51,
+    SCAN_STOP = 0x60,
+    SCAN_COPY = 0x61,
+    SCAN_F1 = 0x62,
+    SCAN_F10 = 0x6B,
+    SCAN_SHIFT = 0x70,
+    SCAN_CAPS = 0x71,
+    SCAN_KANA = 0x72,
+    SCAN_GRPH = 0x73,
+    SCAN_CTRL = 0x74,
+};
+
+// Bits of the shift-state byte.
+constexpr uint8_t SHIFT_BIT_SHIFT = 0x01;
+constexpr uint8_t SHIFT_BIT_CAPS = 0x02;
+constexpr uint8_t SHIFT_BIT_KANA = 0x04;
+constexpr uint8_t SHIFT_BIT_GRPH = 0x08;
+constexpr uint8_t SHIFT_BIT_CTRL = 0x10;
+
+// What wait_key returns when the user asked to close the window.
+constexpr uint16_t KEY_CLOSE_REQUEST = 0xFFFF;
+
+struct TextCursor {
+    int column = 1;       // 1-based console cursor position
+    int row = 1;
+    bool display = true;  // the CRT's cursor display switch
+    uint8_t top = 0;      // first and last raster line of the cursor's form
+    uint8_t bottom = 15;
+    bool blink = true;
+    uint8_t rate = 12;    // blink phase = 2 x rate frames of the 56.4 Hz display
+};
+
+struct TextScreen {
+    uint16_t chars[TEXT_CELLS];  // character plane
+    uint8_t attrs[TEXT_CELLS];   // attribute plane
+    TextCursor cursor;
+    uint8_t console_attribute = 0xE1;  // the DOS console's attribute: white, shown
+};
+
+constexpr int KEY_BUFFER_SIZE = 16;
+constexpr int CONSOLE_INPUT_SIZE = 4096;
+
+struct Keyboard {
+    uint8_t held[16];            // held-key table by scan code
+    uint8_t unseen[16];          // pressed since the last poll: kept held until polled
+    uint8_t released[16];        // released before a poll saw the press
+    uint8_t shift;               // shift-state byte
+    uint16_t buffer[KEY_BUFFER_SIZE];  // BIOS key buffer, oldest first
+    int buffer_count;
+    uint8_t console[CONSOLE_INPUT_SIZE];  // DOS console input, a ring
+    int console_head;
+    int console_count;
+    bool mouse_left;
+    bool mouse_right;
+    bool close_requested;        // the window's close button, handed over by wait_key
+    uint64_t input_serial;       // bumped by every input; waits compare it
+};
+
+struct Tone {
+    int64_t start_us;
+    int frequency_hz;            // 0: the timer was not touched (pitch unknown)
+    int64_t duration_us;
+};
+
+struct Speaker {
+    std::vector<Tone> log;       // what sounded, for tests
+};
+
+// The DOS side: exit status capture, the date, memory arena and standard output.
+struct DosDate {
+    int year;   // full year, e.g. 1993
+    int month;  // 1..12
+    int day;    // 1..31
+};
+
+struct Machine {
+    TextScreen text;
+    uint8_t graphics[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];  // colour numbers 0..15
+    Keyboard keyboard;
+    Speaker speaker;
+    uint8_t foreground_colour = 15;   // GCOLOR1's foreground, read for palette FFh
+    uint8_t background_colour = 0;
+    bool graphics_ready = false;      // GINIT has run
+    bool text_dirty = true;           // something changed since the host last composed
+    bool graphics_dirty = true;
+    bool have_fixed_date = false;     // tests fix the date
+    DosDate fixed_date{};
+    long dos_paragraphs_free = 0x8000; // DOS memory left for os_alloc, in 16-byte paragraphs
+    uint8_t dos_alloc_strategy = 0;
+    std::vector<uint8_t> stdout_log;   // Shift JIS bytes written to standard output
+};
+
+extern Machine machine;
+
+// Back to the state of a machine just switched on (text planes as DOS leaves
+// them: blanks in the console attribute).
+void machine_reset();
+
+// --- keyboard, fed by the hosts ---------------------------------------------
+void keyboard_press(uint8_t scan, bool repeat);
+void keyboard_release(uint8_t scan);
+void keyboard_release_all();
+void keyboard_type(const uint8_t* sjis, size_t length);  // DOS console input bytes
+void keyboard_mouse(bool left_down, bool right_down);
+void keyboard_request_close();
+// The BIOS key code a press of this key delivers with the current shift state.
+uint16_t keyboard_key_code(uint8_t scan);
+
+// --- keyboard, read by the program ------------------------------------------
+// Copies the held-key table and lets the latch go for keys this poll has seen.
+void keyboard_poll(uint8_t table[16]);
+void keyboard_write_group(int group, uint8_t bits);
+bool keyboard_buffer_take(uint16_t* code);  // BIOS: take one key code without waiting
+void keyboard_buffer_clear();
+bool console_input_take(uint8_t* byte);     // DOS: next waiting byte, if any
+void console_input_clear();
+
+// --- time and waiting ---------------------------------------------------------
+int64_t machine_now_us();
+void machine_sleep_us(int64_t duration_us);  // sleeps; inputs still arrive meanwhile
+uint16_t machine_wait_key();                 // next BIOS key code, or KEY_CLOSE_REQUEST
+uint8_t machine_wait_console_byte();         // DOS read without echo
+void machine_wait_editor_pass();             // paces the line editor's poll loop
+void machine_wait_any_input();               // sleeps until something new arrives
+
+// --- beeper -------------------------------------------------------------------
+// Sounds frequency_hz (0: whatever pitch the timer holds) and waits it out.
+void machine_sound(int frequency_hz, int64_t duration_us);
+
+// --- DOS ------------------------------------------------------------------------
+DosDate dos_get_date();
+void dos_write_stdout(const char* sjis);          // converted to UTF-8 for the terminal
+[[noreturn]] void dos_exit(int status);
+void* dos_alloc_paragraphs(unsigned paragraphs);  // null when refused
+int dos_free_paragraphs(void* block);             // 0 done, -1 refused
+// Keeps a fatal report readable in a window until a key or a close; a no-op
+// where there is no window.
+void machine_hold_screen();
+
+// --- graphics ROM: services A0h..AFh reading their blocks from the work area ---
+// Returns the status byte the service leaves in AH.
+uint8_t graphics_rom_call(uint8_t service, uint8_t* work_area);
+
+// --- compositor -------------------------------------------------------------------
+// Both planes into one 640 x 400 frame of 0x00RRGGBB pixels, at a moment of
+// the blink clock.
+void compose_frame(uint32_t* pixels, int64_t now_us);
+// Microseconds from now_us to the next change of the blink phase, or
+// NO_DEADLINE when nothing on the screen blinks.
+int64_t next_blink_change_us(int64_t now_us);
+extern const uint32_t palette_rgb[16];

@@ -1,0 +1,22 @@
+// The diary screen: the frame, the day rows, the help lines and the bars.
+#pragma once
+
+#include <cstdint>
+
+// Frame and title, drawn once at start-up on the graphics plane.
+void draw_frame();
+
+// Day rows on text rows 5..19.
+void draw_day_rows();
+void redraw_day_row(int16_t row);
+
+// Help lines in rows 22..24: groups of four entries, each ended by its first
+// empty entry.
+extern const char* const rule_texts[16];
+void show_navigation_help();
+void show_field_help();
+
+// Temperature bars in the graph column.
+void draw_graph();
+void redraw_current_bar();
+void redraw_bar(int16_t p);
