@@ -1,3 +1,322 @@
-// STUB: replaced by the graphics services.
+// The graphics ROM's services, software interrupts A0h..AFh. On the PC-98 the
+// program sets DS to a work area, builds a parameter block at DS:BX and raises
+// the interrupt; each service reads its block (little-endian words) and draws
+// on the four bit planes of the 640 x 400 screen. Here the planes are one
+// array of colour numbers 0..15 (bit 0 blue, 1 red, 2 green, 3 intensity) and
+// BX is always 0.
+//
+//   A0h GINIT    A1h GSCREEN  A2h GVIEW   A3h GCOLOR1  A5h GCLS
+//   A7h GLINE    ABh GGET     ACh GPUT1   ADh GPUT2
+//
+// Coordinates count from the view port's top-left corner and everything is
+// clipped to the view port, which GINIT sets to the whole plane. The other
+// services of the range (GCOLOR2, GPSET, GCIRCLE, the paints, GROLL, GPOINT2)
+// are not provided and answer "illegal function call", as every service does
+// before GINIT has run.
+//
+// Image of a rectangle taken by GGET, in the caller's buffer:
+//
+//   +0  width in dots (word)   +2  height in dots (word)
+//   +4  for each dot row: plane 0, 1, 2, 3, each (width + 7) / 8 bytes,
+//       bit 7 of a byte the leftmost dot
+//
+// which is the 4 + rows x 4 planes x whole bytes that a caller sizes its buffer by.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/font.h"
 #include "machine/machine.h"
-uint8_t graphics_rom_call(uint8_t, uint8_t*) { return 0; }
+
+namespace {
+
+constexpr uint8_t STATUS_DONE = 0;
+constexpr uint8_t STATUS_ILLEGAL = 5; // the BASIC error "illegal function call"
+
+constexpr uint8_t USE_FOREGROUND = 0xFF; // a colour byte naming GCOLOR1's foreground
+constexpr int IMAGE_HEAD = 4;
+constexpr int PLANES = 4;
+
+struct Rect {
+    int x1, y1, x2, y2; // corners included
+};
+
+Rect view{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
+
+uint16_t word_at(const uint8_t *p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+int16_t signed_at(const uint8_t *p) {
+    return static_cast<int16_t>(word_at(p));
+}
+void put_word(uint8_t *p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A colour byte of a block as a colour number; false when it names none.
+bool resolve_colour(uint8_t byte, uint8_t *colour) {
+    if (byte == USE_FOREGROUND) byte = machine.foreground_colour;
+    if (byte > 15) return false;
+    *colour = byte;
+    return true;
+}
+
+// Plots one dot given in view coordinates; dots outside the view port are dropped.
+void plot(int x, int y, uint8_t colour) {
+    x += view.x1;
+    y += view.y1;
+    if (x < view.x1 || x > view.x2 || y < view.y1 || y > view.y2) return;
+    machine.graphics[y][x] = colour;
+}
+
+uint8_t read_dot(int x, int y) {
+    x += view.x1;
+    y += view.y1;
+    if (x < view.x1 || x > view.x2 || y < view.y1 || y > view.y2) return 0;
+    return machine.graphics[y][x];
+}
+
+// Bresenham from end point to end point, both set where the pattern says;
+// the pattern's bit 15 belongs to the first dot and it turns once per dot.
+void draw_line(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern) {
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    for (int dot = 0;; dot++) {
+        if (pattern & (0x8000 >> (dot % 16))) plot(x1, y1, colour);
+        if (x1 == x2 && y1 == y2) break;
+        int e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y1 += sy;
+        }
+    }
+}
+
+Rect ordered(int x1, int y1, int x2, int y2) {
+    return Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+void draw_box(const Rect &r, uint8_t outline, bool filled, uint8_t fill) {
+    for (int y = r.y1; y <= r.y2; y++) {
+        for (int x = r.x1; x <= r.x2; x++) {
+            bool edge = x == r.x1 || x == r.x2 || y == r.y1 || y == r.y2;
+            if (edge)
+                plot(x, y, outline);
+            else if (filled)
+                plot(x, y, fill);
+        }
+    }
+}
+
+uint8_t service_init() {
+    view = Rect{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
+    machine.graphics_ready = true;
+    return STATUS_DONE;
+}
+
+// Only mode 3, 640 x 400 in colour, exists on this plane; there is one page,
+// so the switch and page bytes change nothing.
+uint8_t service_screen(const uint8_t *block) {
+    return block[0] == 3 ? STATUS_DONE : STATUS_ILLEGAL;
+}
+
+// The area and border colours are taken and not painted: the program clears
+// the plane with GCLS straight after.
+uint8_t service_view(const uint8_t *block) {
+    Rect r{signed_at(block), signed_at(block + 2), signed_at(block + 4), signed_at(block + 6)};
+    if (r.x1 < 0 || r.y1 < 0 || r.x1 > r.x2 || r.y1 > r.y2 || r.x2 >= GRAPHICS_WIDTH ||
+        r.y2 >= GRAPHICS_HEIGHT)
+        return STATUS_ILLEGAL;
+    view = r;
+    return STATUS_DONE;
+}
+
+// Byte 1 background, 2 border (there is no border to colour), 3 foreground,
+// 4 palette mode (always the sixteen colours here).
+uint8_t service_color(const uint8_t *block) {
+    if (block[1] > 15 || block[3] > 15) return STATUS_ILLEGAL;
+    machine.background_colour = block[1];
+    machine.foreground_colour = block[3];
+    return STATUS_DONE;
+}
+
+uint8_t service_clear() {
+    for (int y = view.y1; y <= view.y2; y++)
+        std::memset(&machine.graphics[y][view.x1], machine.background_colour,
+                    view.x2 - view.x1 + 1);
+    machine.graphics_dirty = true;
+    return STATUS_DONE;
+}
+
+// Draw code 0 line, 1 box, 2 filled box. Switch 0: a solid line, a box filled
+// in its outline colour; switch 1: bytes 0B and 0C hold the line's pattern (low,
+// high) or the fill colour. Tiles (switch 2) are not provided.
+uint8_t service_line(const uint8_t *block) {
+    int x1 = signed_at(block), y1 = signed_at(block + 2);
+    int x2 = signed_at(block + 4), y2 = signed_at(block + 6);
+    uint8_t colour = 0, fill = 0;
+    uint8_t code = block[9], style_switch = block[0x0A];
+    if (!resolve_colour(block[8], &colour) || code > 2 || style_switch > 1) return STATUS_ILLEGAL;
+    uint16_t pattern = style_switch ? word_at(block + 0x0B) : 0xFFFF;
+    if (!style_switch)
+        fill = colour;
+    else if (code != 0 && !resolve_colour(block[0x0B], &fill))
+        return STATUS_ILLEGAL;
+
+    if (code == 0)
+        draw_line(x1, y1, x2, y2, colour, pattern);
+    else
+        draw_box(ordered(x1, y1, x2, y2), colour, code == 2, fill);
+    machine.graphics_dirty = true;
+    return STATUS_DONE;
+}
+
+int image_row_bytes(int width) {
+    return (width + 7) / 8;
+}
+size_t image_size(int width, int height) {
+    return IMAGE_HEAD + static_cast<size_t>(image_row_bytes(width)) * PLANES * height;
+}
+
+uint8_t service_get(const uint8_t *block) {
+    Rect r =
+        ordered(signed_at(block), signed_at(block + 2), signed_at(block + 4), signed_at(block + 6));
+    int width = r.x2 - r.x1 + 1, height = r.y2 - r.y1 + 1;
+    uint16_t length = word_at(block + 0x0C);
+    if (image_size(width, height) > length) return STATUS_ILLEGAL;
+    uint8_t *image = machine_far_address(word_at(block + 0x0A), word_at(block + 8), length);
+    if (!image) return STATUS_ILLEGAL;
+
+    put_word(image, static_cast<uint16_t>(width));
+    put_word(image + 2, static_cast<uint16_t>(height));
+    int row_bytes = image_row_bytes(width);
+    uint8_t *out = image + IMAGE_HEAD;
+    std::memset(out, 0, image_size(width, height) - IMAGE_HEAD);
+    for (int y = 0; y < height; y++, out += row_bytes * PLANES) {
+        for (int x = 0; x < width; x++) {
+            uint8_t colour = read_dot(r.x1 + x, r.y1 + y);
+            for (int plane = 0; plane < PLANES; plane++) {
+                if (colour & (1 << plane)) out[plane * row_bytes + x / 8] |= 0x80 >> (x % 8);
+            }
+        }
+    }
+    return STATUS_DONE;
+}
+
+// Only put mode 0 (the image replaces the dots under it) with the image's own
+// colours (colour switch 0) is provided.
+uint8_t service_put(const uint8_t *block) {
+    int x0 = signed_at(block), y0 = signed_at(block + 2);
+    uint16_t length = word_at(block + 8);
+    if (block[0x0A] != 0 || block[0x0B] != 0 || length < IMAGE_HEAD) return STATUS_ILLEGAL;
+    const uint8_t *image = machine_far_address(word_at(block + 6), word_at(block + 4), length);
+    if (!image) return STATUS_ILLEGAL;
+    int width = word_at(image), height = word_at(image + 2);
+    if (image_size(width, height) > length) return STATUS_ILLEGAL;
+
+    int row_bytes = image_row_bytes(width);
+    const uint8_t *in = image + IMAGE_HEAD;
+    for (int y = 0; y < height; y++, in += row_bytes * PLANES) {
+        for (int x = 0; x < width; x++) {
+            uint8_t colour = 0;
+            for (int plane = 0; plane < PLANES; plane++) {
+                if (in[plane * row_bytes + x / 8] & (0x80 >> (x % 8))) colour |= 1 << plane;
+            }
+            plot(x0 + x, y0 + y, colour);
+        }
+    }
+    machine.graphics_dirty = true;
+    return STATUS_DONE;
+}
+
+// A character the font lacks shows as an outlined cell, so it is never lost.
+constexpr uint8_t missing_narrow[16] = {0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81,
+                                        0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF};
+constexpr uint8_t missing_wide[32] = {
+    0xFF, 0xFF, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01,
+    0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80, 0x01, 0xFF, 0xFF};
+static_assert(sizeof missing_narrow == CELL_HEIGHT && sizeof missing_wide == 2 * CELL_HEIGHT);
+
+// A code above FFh is a JIS X 0208 character, 16 x 16; any other a JIS X 0201
+// one, 8 x 16. Colour switch 1 paints the whole cell (glyph in the foreground,
+// the rest in the background); switch 0 sets only the glyph's dots.
+uint8_t service_put_kanji(const uint8_t *block) {
+    int x0 = signed_at(block), y0 = signed_at(block + 2);
+    uint16_t code = word_at(block + 4);
+    uint8_t put_mode = block[6], colour_switch = block[7], foreground = 0, background = 0;
+    if (put_mode != 0 || colour_switch > 1 || !resolve_colour(block[8], &foreground) ||
+        !resolve_colour(block[9], &background))
+        return STATUS_ILLEGAL;
+
+    bool wide = code > 0xFF;
+    const uint8_t *glyph =
+        wide ? font_glyph_wide(code) : font_glyph_narrow(static_cast<uint8_t>(code));
+    if (!glyph) glyph = wide ? missing_wide : missing_narrow;
+    int row_bytes = wide ? 2 : 1;
+    for (int y = 0; y < CELL_HEIGHT; y++) {
+        for (int x = 0; x < 8 * row_bytes; x++) {
+            bool set = glyph[y * row_bytes + x / 8] & (0x80 >> (x % 8));
+            if (set)
+                plot(x0 + x, y0 + y, foreground);
+            else if (colour_switch)
+                plot(x0 + x, y0 + y, background);
+        }
+    }
+    machine.graphics_dirty = true;
+    return STATUS_DONE;
+}
+
+// --- far pointers -----------------------------------------------------------------
+
+struct Lent {
+    uint8_t *base;
+    size_t size;
+};
+constexpr int LENT_SEGMENTS = 8;
+Lent lent[LENT_SEGMENTS];
+
+} // namespace
+
+uint8_t graphics_rom_call(uint8_t service, uint8_t *work_area) {
+    if (service == 0xA0) return service_init();
+    if (!machine.graphics_ready || !work_area) return STATUS_ILLEGAL;
+    switch (service) {
+    case 0xA1: return service_screen(work_area);
+    case 0xA2: return service_view(work_area);
+    case 0xA3: return service_color(work_area);
+    case 0xA5: return service_clear();
+    case 0xA7: return service_line(work_area);
+    case 0xAB: return service_get(work_area);
+    case 0xAC: return service_put(work_area);
+    case 0xAD: return service_put_kanji(work_area);
+    default: return STATUS_ILLEGAL;
+    }
+}
+
+uint16_t machine_lend_segment(uint8_t *base, size_t size) {
+    if (!base) return 0;
+    for (int i = 0; i < LENT_SEGMENTS; i++) {
+        if (!lent[i].base) {
+            lent[i] = Lent{base, size};
+            return static_cast<uint16_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
+void machine_return_segment(uint16_t segment) {
+    if (segment >= 1 && segment <= LENT_SEGMENTS) lent[segment - 1] = Lent{};
+}
+
+uint8_t *machine_far_address(uint16_t segment, uint16_t offset, size_t length) {
+    if (segment < 1 || segment > LENT_SEGMENTS) return nullptr;
+    const Lent &l = lent[segment - 1];
+    if (!l.base || offset > l.size || length > l.size - offset) return nullptr;
+    return l.base + offset;
+}
