@@ -8,7 +8,12 @@
 // Loads the faces; on failure writes a one-line reason (naming what to
 // install) into error and returns false.
 bool font_load(char* error, size_t error_size);
+// The same from another directory (tests, tools); font_load reads DIARY98_FONT_DIR.
+bool font_load_from(const char* dir, char* error, size_t error_size);
+// Closes the faces and forgets every rendered glyph.
+void font_unload();
 bool font_loaded();
+// The glyph lookups load the faces themselves if nobody has yet (once).
 // 16 rows of one byte, bit 7 the leftmost dot; null when the font lacks it.
 const uint8_t* font_glyph_narrow(uint8_t code);
 // 16 rows of two bytes (left half first), bit 7 the leftmost dot; null when missing.

@@ -212,19 +212,25 @@ void machine_hold_screen();
 // Returns the status byte the service leaves in AH.
 uint8_t graphics_rom_call(uint8_t service, uint8_t* work_area);
 
-// Real-mode far pointers in those blocks (GGET/GPUT1 buffers, GLINE tiles):
-// a caller lends a buffer a segment number for the length of a call and the
-// services turn segment:offset back into an address. Segment 0 is null.
-uint16_t machine_lend_segment(uint8_t* base, size_t size);  // 0 when none is free
-void machine_return_segment(uint16_t segment);
-// length bytes at segment:offset, or null when they leave the lent buffer.
-uint8_t* machine_far_address(uint16_t segment, uint16_t offset, size_t length);
-
 // --- compositor -------------------------------------------------------------------
 // Both planes into one 640 x 400 frame of 0x00RRGGBB pixels, at a moment of
 // the blink clock.
 void compose_frame(uint32_t* pixels, int64_t now_us);
+// A rectangle of the frame in pixels; empty when width is 0.
+struct FrameRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// Brings pixels up to date at now_us by redrawing only the cells whose
+// characters, attributes, blink state, cursor or graphics changed since the
+// last compose, and returns the rectangle it redrew. pixels must be the buffer
+// composed last, unchanged since: start a new buffer with compose_frame (a
+// buffer at another address is composed in full). Writers need not report
+// what they change.
+FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us);
+// Both compose calls clear machine.text_dirty and machine.graphics_dirty.
 // Microseconds from now_us to the next change of the blink phase, or
 // NO_DEADLINE when nothing on the screen blinks.
+// (Only changes that show count: blinking text flips on entering and leaving
+// its hidden phase; a hidden or steady cursor does not blink.)
 int64_t next_blink_change_us(int64_t now_us);
 extern const uint32_t palette_rgb[16];
