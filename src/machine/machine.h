@@ -212,6 +212,14 @@ void machine_hold_screen();
 // Returns the status byte the service leaves in AH.
 uint8_t graphics_rom_call(uint8_t service, uint8_t* work_area);
 
+// Real-mode far pointers in those blocks (GGET/GPUT1 buffers, GLINE tiles):
+// a caller lends a buffer a segment number for the length of a call and the
+// services turn segment:offset back into an address. Segment 0 is null.
+uint16_t machine_lend_segment(uint8_t* base, size_t size);  // 0 when none is free
+void machine_return_segment(uint16_t segment);
+// length bytes at segment:offset, or null when they leave the lent buffer.
+uint8_t* machine_far_address(uint16_t segment, uint16_t offset, size_t length);
+
 // --- compositor -------------------------------------------------------------------
 // Both planes into one 640 x 400 frame of 0x00RRGGBB pixels, at a moment of
 // the blink clock.
