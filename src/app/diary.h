@@ -27,29 +27,49 @@ constexpr int MONTH_FILE_SIZE = MONTH_RECORDS * static_cast<int>(sizeof(DayRecor
 static_assert(MONTH_FILE_SIZE == 1736);
 
 struct Today {
-    int16_t year;  // full year
+    int16_t year; // full year
     uint8_t day;
     uint8_t month;
 };
 
 // Subsystem 1's state: the month and the cursor.
 struct Diary {
-    DayRecord month_records[MONTH_RECORDS];  // the only copy of the data; record i is day i + 1
-    int16_t days_in_month;                   // 28..31
-    Today today;                             // read once at start-up
-    char month_file_path[32];                // "nore" + (year - 1900) + two-digit month + ".dat"
-    int month_file_handle;                   // -1 when no file is open
-    int16_t cursor_column;                   // 0 temperature, 1 SEX, 2 diary
-    int16_t cursor_row;                      // text row 5..19
-    int16_t current_day;                     // record index 0..days_in_month - 1
+    DayRecord month_records[MONTH_RECORDS]; // the only copy of the data; record i is day i + 1
+    int16_t days_in_month;                  // 28..31
+    Today today;                            // read once at start-up
+    char month_file_path[32];               // "nore" + (year - 1900) + two-digit month + ".dat"
+    int month_file_handle;                  // -1 when no file is open
+    int16_t cursor_column;                  // 0 temperature, 1 SEX, 2 diary
+    int16_t cursor_row;                     // text row 5..19
+    int16_t current_day;                    // record index 0..days_in_month - 1
+    uint8_t startup_steps[12];              // the start-up steps taken, in order
+    int16_t startup_step_count;
 };
 extern Diary diary;
 
 constexpr int16_t column_x[3] = {11, 17, 38};
 constexpr int16_t column_width[3] = {5, 3, 42};
 
+// The twelve start-up steps, in the order they run.
+enum StartupStep : uint8_t {
+    STEP_CLEAR_TEXT = 1,
+    STEP_LIO_INIT,
+    STEP_LIO_SCREEN,
+    STEP_LIO_COLOR,
+    STEP_LIO_VIEW,
+    STEP_LIO_CLEAR,
+    STEP_READ_DATE,
+    STEP_OPEN_MONTH,
+    STEP_DRAW_FRAME,
+    STEP_DRAW_ROWS,
+    STEP_DRAW_GRAPH,
+    STEP_KEY_LOOP,
+};
+
 // Program entry: start-up, the key loop, the exit status.
 int diary_main();
+// Start-up steps 1 to 11: the screens prepared, the month loaded and drawn.
+void start_up();
 // Every global of every subsystem back to its state at process start.
 void diary_reset_state();
 
@@ -69,8 +89,12 @@ void close_month_file();
 
 // Navigation and the exit menu.
 int16_t move_cursor(uint16_t key);
+// The current cell in colour 6: style 3 marks it (reverse, blinking), style 0 unmarks it.
+void mark_current_cell(uint16_t style);
 int16_t run_exit_menu();
 
 // The fatal report: never returns.
 [[noreturn]] void fatal_error(int16_t code);
-extern const char* const error_messages[5];
+// "\nERROR CODE n" and "\nmessage" on standard output.
+void write_error_report(int16_t code);
+extern const char *const error_messages[5];

@@ -1,0 +1,134 @@
+// The program's spine: the entry with its twelve start-up steps, the key loop
+// that answers one key at a time on the diary screen, and the normal shutdown
+// that the exit menu runs.
+#include "app/diary.h"
+#include "edit/field_edit.h"
+#include "edit/line_editor.h"
+#include "machine/dos_file.h"
+#include "machine/machine.h"
+#include "pc98/console.h"
+#include "pc98/keyboard.h"
+#include "pc98/lio.h"
+#include "pc98/text_screen.h"
+#include "screen/screen.h"
+
+namespace {
+
+Diary start_state() {
+    Diary d{};
+    d.month_file_handle = -1;
+    d.cursor_column = 0;
+    d.cursor_row = 5;
+    d.current_day = 0;
+    return d;
+}
+
+void note_step(StartupStep step) {
+    if (diary.startup_step_count < static_cast<int16_t>(sizeof diary.startup_steps))
+        diary.startup_steps[diary.startup_step_count++] = step;
+}
+
+// Without its work area the graphics ROM must not be called at all, so the
+// program cannot show its screen: it says why and stops.
+[[noreturn]] void graphics_unavailable() {
+    constexpr const char *message = "\x83O\x83\x89\x83t\x83"
+                                    "B\x83"
+                                    "b\x83N\x89\xe6\x96\xca\x82\xf0\x8f\x89\x8a\xfa\x89\xbb"
+                                    "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81"
+                                    "D"; // グラフィック画面を初期化できません．
+    dos_write_stdout(message);
+    dos_write_stdout("\n");
+    console_write(message);
+    console_write("\r\n");
+    show_cursor();
+    machine_hold_screen();
+    dos_exit(1);
+}
+
+void read_today() {
+    DosDate date = dos_get_date();
+    diary.today.year = static_cast<int16_t>(date.year);
+    diary.today.month = static_cast<uint8_t>(date.month);
+    diary.today.day = static_cast<uint8_t>(date.day);
+}
+
+} // namespace
+
+Diary diary = start_state();
+
+void diary_reset_state() {
+    if (diary.month_file_handle != -1) dos_close(diary.month_file_handle);
+    diary = start_state();
+    dos_file_reset();
+    console_reset();
+    lio_reset();
+    line_editor_reset();
+    field_edit_reset();
+}
+
+void start_up() {
+    note_step(STEP_CLEAR_TEXT);
+    clear_text_screen();
+    note_step(STEP_LIO_INIT);
+    if (lio_init() != 0) graphics_unavailable();
+    note_step(STEP_LIO_SCREEN);
+    lio_screen(3, 1, 0, 1);
+    note_step(STEP_LIO_COLOR);
+    lio_color(0, 0, 15, 2);
+    note_step(STEP_LIO_VIEW);
+    lio_view(0, 0, 639, 399, 0, 0);
+    note_step(STEP_LIO_CLEAR);
+    lio_clear();
+    note_step(STEP_READ_DATE);
+    read_today();
+    note_step(STEP_OPEN_MONTH);
+    open_month_file();
+    note_step(STEP_DRAW_FRAME);
+    draw_frame();
+    note_step(STEP_DRAW_ROWS);
+    draw_day_rows();
+    note_step(STEP_DRAW_GRAPH);
+    draw_graph();
+}
+
+int diary_main() {
+    start_up();
+    note_step(STEP_KEY_LOOP);
+    run_key_loop();
+    return 0;
+}
+
+int16_t run_key_loop() {
+    show_navigation_help();
+    console_move(column_x[diary.cursor_column], diary.cursor_row);
+    mark_current_cell(3);
+    hide_cursor();
+    for (;;) {
+        uint16_t key = wait_key();
+        switch (key) {
+        case KEY_UP:
+        case KEY_LEFT:
+        case KEY_RIGHT:
+        case KEY_DOWN:
+        case KEY_TAB: move_cursor(key); break;
+        case KEY_RETURN:
+            mark_current_cell(0);
+            edit_field();
+            break;
+        // Closing the window never loses edits: it asks as ESC does.
+        case KEY_ESC:
+        case KEY_CLOSE_REQUEST:
+            if (run_exit_menu() == 27) return 27;
+            break;
+        default: break;
+        }
+    }
+}
+
+void shut_down() {
+    close_month_file();
+    lio_clear();
+    clear_text_screen();
+    flush_keys();
+    show_cursor();
+}

@@ -1,0 +1,91 @@
+// The highlighted cell and the 15-day window over the month.
+//
+//     row  5  day t          the window is not stored: t = current_day - (cursor_row - 5)
+//     ...                    the cursor moves within rows 5..19; leaving them
+//     row 19  day t + 14     scrolls the window by one day
+//
+// A scroll moves the other 14 text rows and the graph block as they are and
+// draws only the entering day's row and bar.
+#include "app/diary.h"
+#include "pc98/console.h"
+#include "pc98/keyboard.h"
+#include "pc98/lio.h"
+#include "pc98/text_screen.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr int16_t first_row = 5;
+constexpr int16_t last_row = 19;
+constexpr int16_t last_column = 2;
+
+void scroll_forward() {
+    move_text_rows(first_row - 1, first_row, last_row - first_row);
+    redraw_day_row(last_row);
+    move_graphics_rect(153, 79, 293, 303, 153, 63);
+    redraw_bar(last_row - 1);
+}
+
+void scroll_backward() {
+    move_text_rows(first_row, first_row - 1, last_row - first_row);
+    redraw_day_row(first_row);
+    move_graphics_rect(153, 63, 293, 287, 153, 79);
+    redraw_bar(first_row - 1);
+}
+
+void step_down() {
+    diary.cursor_row++;
+    diary.current_day++;
+    if (diary.cursor_row <= last_row) return;
+    diary.cursor_row = last_row;
+    if (diary.current_day >= diary.days_in_month) {
+        diary.current_day = static_cast<int16_t>(diary.days_in_month - 1);
+        return;
+    }
+    scroll_forward();
+}
+
+void step_up() {
+    diary.cursor_row--;
+    diary.current_day--;
+    if (diary.cursor_row >= first_row) return;
+    diary.cursor_row = first_row;
+    if (diary.current_day < 0) {
+        diary.current_day = 0;
+        return;
+    }
+    scroll_backward();
+}
+
+} // namespace
+
+void mark_current_cell(uint16_t style) {
+    fill_attributes(column_x[diary.cursor_column], diary.cursor_row,
+                    column_width[diary.cursor_column], 6, style);
+}
+
+int16_t move_cursor(uint16_t key) {
+    // Unmarked before any scroll, so that the moved rows carry no highlight.
+    mark_current_cell(0);
+    switch (key) {
+    case KEY_LEFT:
+        if (--diary.cursor_column < 0) {
+            diary.cursor_column = last_column;
+            step_up();
+        }
+        break;
+    case KEY_RIGHT:
+    case KEY_TAB:
+        if (++diary.cursor_column > last_column) {
+            diary.cursor_column = 0;
+            step_down();
+        }
+        break;
+    case KEY_UP: step_up(); break;
+    case KEY_DOWN: step_down(); break;
+    default: break;
+    }
+    console_move(column_x[diary.cursor_column], diary.cursor_row);
+    mark_current_cell(3);
+    return 0;
+}

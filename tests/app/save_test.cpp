@@ -1,0 +1,209 @@
+// Saving the month safely: failures keep the old month and the edits, the
+// file's links, permissions and tail survive, and no temporary file stays.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "diary_fixture.h"
+
+namespace {
+
+using SaveTest = DiaryTest;
+
+// Faults the tests choose from; counters keep the state a hook needs.
+DosFileService failing_service;
+int failing_error;
+int writes_seen;
+long write_budget; // bytes the disk takes before it is full; negative: no limit
+
+int fail_one_service(DosFileService service, size_t *) {
+    return service == failing_service ? failing_error : 0;
+}
+
+int disk_fills_up(DosFileService service, size_t *length) {
+    if (service != DOS_FILE_WRITE || write_budget < 0) return 0;
+    if (static_cast<long>(*length) > write_budget) *length = static_cast<size_t>(write_budget);
+    write_budget -= static_cast<long>(*length);
+    return 0;
+}
+
+// In place (no temporary file allowed): the first write goes half way, the
+// second fails, and later writes (putting the old bytes back) succeed.
+int no_temporary_and_torn_write(DosFileService service, size_t *length) {
+    if (service == DOS_FILE_CREATE_NEW) return EACCES;
+    if (service != DOS_FILE_WRITE) return 0;
+    writes_seen++;
+    if (writes_seen == 1 && *length > 100) *length = 100;
+    return writes_seen == 2 ? ENOSPC : 0;
+}
+
+int no_temporary(DosFileService service, size_t *) {
+    return service == DOS_FILE_CREATE_NEW ? EACCES : 0;
+}
+
+std::vector<std::string> directory_names(const std::string &directory = ".") {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string stdout_text() {
+    return std::string(machine.stdout_log.begin(), machine.stdout_log.end());
+}
+
+const std::string write_report = "\nERROR CODE 3\n" + to_sjis("ファイルの書き込みに失敗しました．");
+
+void edit_day_one() {
+    set_text(diary.month_records[0].temperature_text, "36.5");
+}
+
+struct Fault {
+    const char *name;
+    DosFileFault hook;
+    DosFileService service; // for fail_one_service
+    int error;
+    long budget;         // for disk_fills_up
+    bool month_replaced; // the failure came after the new month was in place
+};
+
+TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack) {
+    const Fault faults[] = {
+        {"disk full", fail_one_service, DOS_FILE_WRITE, ENOSPC, -1, false},
+        {"short write", disk_fills_up, DOS_FILE_WRITE, 0, 1000, false},
+        {"disk full in the tail", disk_fills_up, DOS_FILE_WRITE, 0, MONTH_FILE_SIZE + 10, false},
+        {"flush", fail_one_service, DOS_FILE_COMMIT, EIO, -1, false},
+        {"close", fail_one_service, DOS_FILE_CLOSE, EIO, -1, false},
+        {"attributes", fail_one_service, DOS_FILE_SET_ATTRIBUTES, EIO, -1, false},
+        {"rename", fail_one_service, DOS_FILE_RENAME, EIO, -1, false},
+        {"directory flush", fail_one_service, DOS_FILE_COMMIT_DIRECTORY, EIO, -1, true},
+        {"torn write in place", no_temporary_and_torn_write, DOS_FILE_WRITE, 0, -1, false},
+    };
+    const std::string former = pattern(2000, 3);
+    for (const Fault &f : faults) {
+        SCOPED_TRACE(f.name);
+        write_file(december_file, former);
+        failing_service = f.service;
+        failing_error = f.error;
+        write_budget = f.budget;
+        writes_seen = 0;
+        DosFileFault hook = f.hook;
+
+        Script s;
+        s.wait_ms(10).check(edit_day_one);
+        strokes(s, {SCAN_ESC, SCAN_RETURN}).check([&] {
+            EXPECT_EQ(stdout_text(), write_report);
+            if (!f.month_replaced) {
+                EXPECT_EQ(file_bytes(december_file), former);
+            }
+            EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+            EXPECT_STREQ(reinterpret_cast<const char *>(diary.month_records[0].temperature_text),
+                         "36.5");
+            // The menu is back at its first choice, with the report above it.
+            EXPECT_EQ(text_row(24, 10, 25), to_sjis("保存して終了する"));
+            EXPECT_EQ(text_attr(10, 24), marked);
+            EXPECT_NE(text_row(23).find("ERROR CODE 3"), std::string::npos);
+            EXPECT_NE(text_row(23).find(to_sjis("ファイルの書き込みに失敗しました．")),
+                      std::string::npos);
+            dos_file_fault = nullptr; // the user made room
+        });
+        s.stroke(SCAN_RETURN);
+        EXPECT_EQ(run_on(s, december_2026, [hook] { dos_file_fault = hook; }), 0);
+        std::string saved = file_bytes(december_file);
+        ASSERT_EQ(saved.size(), 2000u);
+        EXPECT_EQ(saved.substr(0, MONTH_FILE_SIZE), records_image());
+        EXPECT_EQ(saved.substr(4, 4), "36.5");
+        EXPECT_EQ(saved.substr(MONTH_FILE_SIZE), former.substr(MONTH_FILE_SIZE));
+        EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+    }
+}
+
+TEST_F(SaveTest, FailedSaveCanBeLeftWithoutSaving) {
+    Script s;
+    s.wait_ms(10).check(edit_day_one);
+    strokes(s, {SCAN_ESC, SCAN_RETURN, SCAN_RIGHT, SCAN_RETURN});
+    failing_service = DOS_FILE_WRITE;
+    failing_error = ENOSPC;
+    EXPECT_EQ(run_on(s, december_2026, [] { dos_file_fault = fail_one_service; }), 0);
+    EXPECT_EQ(stdout_text(), write_report);
+    // The new month was never written, so it goes again.
+    EXPECT_EQ(directory_names(), std::vector<std::string>{});
+}
+
+TEST_F(SaveTest, LinkToAFullDeviceFailsLikeAFullDisk) {
+    std::filesystem::create_symlink("/dev/full", december_file);
+    Script s;
+    strokes(s, {SCAN_ESC, SCAN_RETURN}).check([] {
+        EXPECT_EQ(stdout_text(), write_report);
+        EXPECT_EQ(text_attr(10, 24), marked);
+    });
+    strokes(s, {SCAN_RIGHT, SCAN_RETURN});
+    EXPECT_EQ(run_on(s), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(december_file));
+}
+
+TEST_F(SaveTest, DirectoryWithoutRoomForATemporaryFileIsWrittenInPlace) {
+    write_file(december_file, pattern(2000, 9));
+    struct stat before {};
+    stat(december_file, &before);
+    Script s;
+    s.wait_ms(10).check(edit_day_one);
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    EXPECT_EQ(run_on(s, december_2026, [] { dos_file_fault = no_temporary; }), 0);
+    std::string saved = file_bytes(december_file);
+    EXPECT_EQ(saved.substr(0, MONTH_FILE_SIZE), records_image());
+    EXPECT_EQ(saved.substr(MONTH_FILE_SIZE), pattern(2000, 9).substr(MONTH_FILE_SIZE));
+    struct stat after {};
+    stat(december_file, &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(SaveTest, LinksAndPermissionsSurviveTheSave) {
+    std::filesystem::create_directory("data");
+    write_file("data/real.dat", pattern(MONTH_FILE_SIZE, 4));
+    chmod("data/real.dat", 0640);
+    std::filesystem::create_symlink("data/real.dat", december_file);
+    write_file("twin.dat", pattern(MONTH_FILE_SIZE, 6));
+    std::filesystem::create_hard_link("twin.dat", "nore12611.dat");
+
+    for (DosDate date : {december_2026, DosDate{2026, 11, 1}}) {
+        Script s;
+        s.wait_ms(10).check(edit_day_one);
+        strokes(s, {SCAN_ESC, SCAN_RETURN});
+        EXPECT_EQ(run_on(s, date), 0);
+    }
+    // The link still points at the file it did, which holds the new month.
+    EXPECT_TRUE(std::filesystem::is_symlink(december_file));
+    EXPECT_EQ(std::filesystem::read_symlink(december_file), "data/real.dat");
+    EXPECT_EQ(file_bytes("data/real.dat").substr(4, 4), "36.5");
+    struct stat st {};
+    stat("data/real.dat", &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(directory_names("data"), std::vector<std::string>{"real.dat"});
+    // Both names of the hard-linked month see the save.
+    EXPECT_EQ(std::filesystem::hard_link_count("twin.dat"), 2u);
+    EXPECT_EQ(file_bytes("twin.dat"), records_image());
+    EXPECT_EQ(directory_names(),
+              (std::vector<std::string>{"data", "nore12611.dat", december_file, "twin.dat"}));
+}
+
+TEST_F(SaveTest, StaleTemporaryFileFromACrashIsCleanedUp) {
+    std::string former = pattern(MONTH_FILE_SIZE, 8);
+    write_file(december_file, former);
+    write_file(std::string(december_file) + ".tmp", "torn");
+    Script s;
+    s.wait_ms(10).check([&] {
+        EXPECT_EQ(records_without_bars(), without_bars(former))
+            << "the month comes from the month file";
+        EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+    });
+    s.check([] { write_file(std::string(december_file) + ".tmp", "torn again"); });
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    EXPECT_EQ(run_on(s), 0);
+    EXPECT_EQ(file_bytes(december_file), records_image());
+    EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+}
+
+} // namespace
