@@ -1,0 +1,193 @@
+// Per-column input histories: a doubly linked list of accepted texts, newest
+// first, no two equal, at most `capacity`. Nodes come from DOS memory outside
+// the heap, their texts from the heap. The text mode of the line editor walks
+// the list with up (older) and down (newer), filtered by the text that stood
+// in the field when the walk began.
+#include "edit/history.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "edit/line_edit_call.h"
+#include "machine/jis.h"
+#include "machine/machine.h"
+#include "pc98/console.h"
+
+namespace {
+
+constexpr uint8_t dos_last_fit = 2; // DOS allocation strategy: the highest suitable block
+
+// Where a text's next character starts, or null at its end; a lead byte
+// standing alone at the very end counts as the end.
+const uint8_t *next_character(const uint8_t *p) {
+    if (p[0] == 0) return nullptr;
+    if (is_sjis_lead(p[0])) return p[1] == 0 ? nullptr : p + 2;
+    return p + 1;
+}
+
+bool same_text(const char *a, const char *b) {
+    auto *p = reinterpret_cast<const uint8_t *>(a);
+    auto *q = reinterpret_cast<const uint8_t *>(b);
+    for (;;) {
+        const uint8_t *p_next = next_character(p);
+        const uint8_t *q_next = next_character(q);
+        if (!p_next || !q_next) return !p_next && !q_next;
+        if (p_next - p != q_next - q || std::memcmp(p, q, static_cast<size_t>(p_next - p)) != 0)
+            return false;
+        p = p_next;
+        q = q_next;
+    }
+}
+
+void move_to_front(InputHistory *history, HistoryNode *node) {
+    if (node == history->oldest) {
+        history->oldest = node->newer;
+    } else {
+        node->older->newer = node->newer;
+    }
+    node->newer->older = node->older;
+    node->newer = nullptr;
+    node->older = history->newest;
+    history->newest->newer = node;
+    history->newest = node;
+}
+
+void release_entry(HistoryNode *node) {
+    std::free(node->text);
+    os_release(node);
+}
+
+void drop_oldest(InputHistory *history) {
+    HistoryNode *node = history->oldest;
+    history->oldest = node->newer;
+    history->oldest->older = nullptr;
+    history->count--;
+    release_entry(node);
+}
+
+bool begins_with(const char *text, const uint8_t *prefix) {
+    size_t length = std::strlen(reinterpret_cast<const char *>(prefix));
+    return std::strncmp(text, reinterpret_cast<const char *>(prefix), length) == 0;
+}
+
+// The entry's text in the field, the cursor after it.
+void show_entry(const HistoryNode *node) {
+    LineEditCall &call = edit_call;
+    blank_field();
+    size_t length = std::strlen(node->text);
+    if (length > static_cast<size_t>(call.maximum_length))
+        length = static_cast<size_t>(call.maximum_length);
+    std::memcpy(call.field, node->text, length);
+    call.field[length] = 0;
+    call.length = static_cast<uint16_t>(length);
+    line_editor.edit_pos = call.length;
+    cursor_at(0);
+    console_write(reinterpret_cast<const char *>(call.field));
+    cursor_at(line_editor.edit_pos);
+}
+
+} // namespace
+
+void history_add(InputHistory *history, const char *text) {
+    for (HistoryNode *node = history->newest; node; node = node->older) {
+        if (!same_text(node->text, text)) continue;
+        if (node != history->newest) move_to_front(history, node);
+        return;
+    }
+    auto *node = static_cast<HistoryNode *>(os_alloc(sizeof(HistoryNode)));
+    if (!node) return;
+    node->text = strdup(text);
+    if (!node->text) {
+        os_release(node);
+        return;
+    }
+    node->newer = nullptr;
+    node->older = history->newest;
+    if (history->newest) {
+        history->newest->newer = node;
+    } else {
+        history->oldest = node;
+    }
+    history->newest = node;
+    history->count++;
+    if (history->count > history->capacity) drop_oldest(history);
+}
+
+void history_clear(InputHistory *history) {
+    HistoryNode *node = history->newest;
+    while (node) {
+        HistoryNode *older = node->older;
+        release_entry(node);
+        node = older;
+    }
+    history->count = 0;
+    history->newest = nullptr;
+    history->oldest = nullptr;
+}
+
+void *os_alloc(uint16_t size) {
+    if (size == 0) return nullptr;
+    unsigned paragraphs = (size + 15u) / 16u;
+    uint8_t strategy = machine.dos_alloc_strategy;
+    machine.dos_alloc_strategy = dos_last_fit;
+    void *block = dos_alloc_paragraphs(paragraphs);
+    machine.dos_alloc_strategy = strategy;
+    return block;
+}
+
+int16_t os_release(void *block) {
+    if (!block) return -1;
+    return dos_free_paragraphs(block) == 0 ? 0 : -1;
+}
+
+void recall_older() {
+    LineEditCall &call = edit_call;
+    InputHistory *history = call.history;
+    if (!history || !history->newest) return;
+    if (!call.recall_cursor) {
+        std::memcpy(call.recall_prefix, call.field, call.length);
+        call.recall_prefix[call.length] = 0;
+    }
+    if (call.recall_prefix[0] == 0) {
+        if (!call.recall_cursor) {
+            call.recall_cursor = history->newest;
+        } else if (call.recall_cursor->older) {
+            call.recall_cursor = call.recall_cursor->older;
+        } else {
+            return;
+        }
+    } else {
+        HistoryNode *candidate;
+        if (!call.recall_cursor) {
+            candidate = history->newest;
+            call.recall_cursor = candidate;
+        } else {
+            candidate = call.recall_cursor->older;
+        }
+        while (candidate && !begins_with(candidate->text, call.recall_prefix))
+            candidate = candidate->older;
+        if (!candidate) return;
+        call.recall_cursor = candidate;
+    }
+    show_entry(call.recall_cursor);
+}
+
+void recall_newer() {
+    LineEditCall &call = edit_call;
+    InputHistory *history = call.history;
+    if (!history || !history->newest || !call.recall_cursor) return;
+    call.recall_cursor = call.recall_cursor->newer;
+    if (call.recall_prefix[0] != 0) {
+        while (call.recall_cursor && !begins_with(call.recall_cursor->text, call.recall_prefix))
+            call.recall_cursor = call.recall_cursor->newer;
+    }
+    blank_field();
+    cursor_at(0);
+    if (!call.recall_cursor) {
+        empty_field();
+        call.length = 0;
+        line_editor.edit_pos = 0;
+        return;
+    }
+    show_entry(call.recall_cursor);
+}

@@ -1,0 +1,410 @@
+// The one-line editor. It does not read key codes: every pass polls the
+// held-key table and acts on the editing and control keys by their bits,
+// with its own edge detection and auto-repeat counted in passes; printable
+// input alone comes as characters from the DOS console input (typed_input.cpp).
+//
+// One pass: poll, look the key word up in the key table, run the row's
+// action, count `settle` down, wait for the next pass. A pass that finds
+// nothing held with nothing settling or repeating sleeps until the next
+// input instead, since every pass until then would do nothing.
+#include "edit/line_editor.h"
+
+#include <cassert>
+#include <cstring>
+#include <iterator>
+
+#include "edit/line_edit_call.h"
+#include "machine/machine.h"
+#include "pc98/console.h"
+
+LineEditorState line_editor = {0, true, 12, 1};
+LineEditCall edit_call = {};
+
+namespace {
+
+constexpr uint16_t key_word_of(uint8_t scan) {
+    return static_cast<uint16_t>((1u << (scan & 7)) << 8 | scan >> 3);
+}
+static_assert(key_word_of(SCAN_RETURN) == 0x1003);
+static_assert(key_word_of(SCAN_HELP) == 0x8007);
+static_assert(key_word_of(SCAN_STOP) == 0x010C);
+
+constexpr InputState no_key{0, 0};
+constexpr InputState esc_alone{key_word_of(SCAN_ESC), 0};
+// The mark a deletion leaves in last_state: key word 1 belongs to no key.
+constexpr InputState deletion_mark{0x0001, 0};
+
+constexpr uint16_t entry_settle = 10 * repeat_unit;
+constexpr uint16_t first_repeat_delay = 15 * repeat_unit;
+constexpr uint16_t deletion_settle = 2 * repeat_unit;
+constexpr uint16_t arrow_settle = 3 * repeat_unit;
+constexpr uint16_t backspace_interval = 2 * repeat_unit;
+constexpr uint16_t delete_interval = repeat_unit;
+constexpr uint16_t arrow_interval = repeat_unit;
+constexpr int first_function_key_group = 12; // STOP, COPY, F1..F10
+
+constexpr uint8_t overwrite_cursor_lines[2] = {0, 15}; // a full block
+constexpr uint8_t insert_cursor_lines[2] = {8, 15};    // the lower half
+
+enum class Trigger : uint8_t {
+    new_press,       // the state differs from the last one recorded
+    unless_esc_held, // ESC: not while the entry's mark (ESC alone) stands
+    after_release,   // RETURN: only once a pass has found nothing held
+    when_settled,    // TAB: while settle is 0
+    delete_repeat,
+    arrow_repeat,
+};
+
+enum class Action : uint8_t {
+    escape,
+    help,
+    stop,
+    copy,
+    home_clr,
+    tab,
+    enter,
+    insert,
+    backspace,
+    del,
+    left,
+    right,
+    up,
+    down,
+    roll_up,
+    roll_down,
+};
+
+struct KeyRow {
+    uint16_t key_word;
+    Trigger trigger;
+    Action action;
+};
+
+constexpr KeyRow key_table[] = {
+    {key_word_of(SCAN_ESC), Trigger::unless_esc_held, Action::escape},
+    {key_word_of(SCAN_HELP), Trigger::new_press, Action::help},
+    {key_word_of(SCAN_STOP), Trigger::new_press, Action::stop},
+    {key_word_of(SCAN_COPY), Trigger::new_press, Action::copy},
+    {key_word_of(SCAN_HOME_CLR), Trigger::new_press, Action::home_clr},
+    {key_word_of(SCAN_TAB), Trigger::when_settled, Action::tab},
+    {key_word_of(SCAN_RETURN), Trigger::after_release, Action::enter},
+    {key_word_of(SCAN_INS), Trigger::new_press, Action::insert},
+    {key_word_of(SCAN_BS), Trigger::delete_repeat, Action::backspace},
+    {key_word_of(SCAN_DEL), Trigger::delete_repeat, Action::del},
+    {key_word_of(SCAN_LEFT), Trigger::arrow_repeat, Action::left},
+    {key_word_of(SCAN_RIGHT), Trigger::arrow_repeat, Action::right},
+    {key_word_of(SCAN_UP), Trigger::new_press, Action::up},
+    {key_word_of(SCAN_DOWN), Trigger::new_press, Action::down},
+    {key_word_of(SCAN_ROLL_UP), Trigger::new_press, Action::roll_up},
+    {key_word_of(SCAN_ROLL_DOWN), Trigger::new_press, Action::roll_down},
+};
+static_assert(std::size(key_table) == 16);
+
+const KeyRow *find_row(uint16_t key_word) {
+    for (const KeyRow &row : key_table)
+        if (row.key_word == key_word) return &row;
+    return nullptr;
+}
+
+// Counts a held key down to its next action; true when it acts now.
+bool repeat_fires(bool held_since_last, uint16_t interval) {
+    LineEditCall &call = edit_call;
+    if (held_since_last) {
+        if (call.repeat_countdown > 0) {
+            call.repeat_countdown--;
+            return false;
+        }
+        call.repeat_countdown = interval;
+    } else {
+        call.repeat_countdown = first_repeat_delay;
+    }
+    return true;
+}
+
+bool trigger_fires(const KeyRow &row, InputState current) {
+    LineEditCall &call = edit_call;
+    switch (row.trigger) {
+    case Trigger::new_press:
+        if (current == call.last_state) return false;
+        call.last_state = current;
+        return true;
+    case Trigger::unless_esc_held: return !(call.last_state == esc_alone);
+    case Trigger::after_release: return call.last_state == no_key;
+    case Trigger::when_settled: return call.settle == 0;
+    case Trigger::delete_repeat: {
+        uint16_t interval = row.action == Action::backspace ? backspace_interval : delete_interval;
+        if (!repeat_fires(call.last_state == deletion_mark, interval)) return false;
+        call.last_state = deletion_mark;
+        call.settle = deletion_settle;
+        return true;
+    }
+    case Trigger::arrow_repeat:
+        if (!repeat_fires(call.arrow_repeat, arrow_interval)) return false;
+        call.arrow_repeat = true;
+        call.settle = arrow_settle;
+        return true;
+    }
+    return false;
+}
+
+// The field keeps what was edited, cut at the current length so that bytes
+// left over by deletions never reach the screen or the month file.
+PassOutcome end_as_edited(int16_t result) {
+    edit_call.field[edit_call.length] = 0;
+    return end_edit(result);
+}
+
+PassOutcome end_emptied() {
+    empty_field();
+    blank_field();
+    return end_edit(27);
+}
+
+// STOP, COPY and F1..F10 by their bits, with the modifiers held.
+int16_t function_key_code(InputState current) {
+    uint8_t shift = static_cast<uint8_t>(current.aux_word);
+    uint16_t modifier = 0x1000;
+    if (shift != 0) {
+        modifier = 0;
+        if (shift & SHIFT_BIT_SHIFT) modifier += 0x2000;
+        if (shift & SHIFT_BIT_GRPH) modifier += 0x4000;
+        if (shift & SHIFT_BIT_CTRL) modifier += 0x8000;
+    }
+    uint16_t group = current.key_word & 0xFF;
+    uint16_t bitmap = current.key_word >> 8;
+    return static_cast<int16_t>(modifier + group * 0x100 + bitmap);
+}
+
+void toggle_insert_mode() {
+    line_editor.insert_mode = !line_editor.insert_mode;
+    console_cursor_shape(line_editor.insert_mode ? 2 : 1);
+}
+
+void move_left() {
+    uint16_t &pos = line_editor.edit_pos;
+    if (pos == 0) return refuse();
+    edit_call.untouched = false;
+    pos -= sjis_byte_type(edit_call.field, pos - 1) == 2 ? 2 : 1;
+    cursor_at(pos);
+}
+
+void move_right() {
+    uint16_t &pos = line_editor.edit_pos;
+    int step = sjis_byte_type(edit_call.field, pos) == 1 ? 2 : 1;
+    if (pos + step > edit_call.length) return refuse();
+    edit_call.untouched = false;
+    pos = static_cast<uint16_t>(pos + step);
+    cursor_at(pos);
+}
+
+void write_blanks(int count) {
+    for (int i = 0; i < count; i++)
+        console_put(0x20);
+}
+
+void delete_before_cursor() {
+    LineEditCall &call = edit_call;
+    uint16_t &pos = line_editor.edit_pos;
+    if (pos == 0) return refuse();
+    call.untouched = false;
+    uint16_t n = sjis_byte_type(call.field, pos - 1) == 2 ? 2 : 1;
+    if (!line_editor.insert_mode) {
+        pos -= n;
+        std::memset(call.field + pos, 0x20, n);
+        cursor_at(pos);
+        write_blanks(n);
+        cursor_at(pos);
+        return;
+    }
+    std::memmove(call.field + pos - n, call.field + pos, call.length - pos);
+    console_copy_block(call.field_column + pos, call.field_row, call.field_column + call.length - 1,
+                       call.field_row, call.field_column + pos - n, call.field_row);
+    blank_cells(static_cast<uint16_t>(call.field_column + call.length - n),
+                static_cast<uint16_t>(call.field_row), n);
+    call.length -= n;
+    pos -= n;
+    cursor_at(pos);
+}
+
+void delete_at_cursor() {
+    LineEditCall &call = edit_call;
+    uint16_t pos = line_editor.edit_pos;
+    if (call.length == 0 || pos == call.length) return refuse();
+    call.untouched = false;
+    uint16_t n = sjis_byte_type(call.field, pos) == 1 ? 2 : 1;
+    if (pos + n > call.length) n = 1; // a lead byte standing alone at the end
+    if (!line_editor.insert_mode) {
+        std::memset(call.field + pos, 0x20, n);
+        cursor_at(pos);
+        write_blanks(n);
+        cursor_at(pos);
+        return;
+    }
+    std::memmove(call.field + pos, call.field + pos + n, call.length - pos - n);
+    console_copy_block(call.field_column + pos + n, call.field_row,
+                       call.field_column + call.length - 1, call.field_row, call.field_column + pos,
+                       call.field_row);
+    blank_cells(static_cast<uint16_t>(call.field_column + call.length - n),
+                static_cast<uint16_t>(call.field_row), n);
+    cursor_at(pos);
+    call.length -= n;
+}
+
+PassOutcome run_action(Action action, InputState current) {
+    bool shift = current.aux_word & SHIFT_BIT_SHIFT;
+    switch (action) {
+    case Action::escape:
+        if (line_editor.edit_pos == 0) return end_as_edited(2);
+        return end_emptied();
+    case Action::help: return end_as_edited(3);
+    case Action::stop: return end_as_edited(4);
+    case Action::copy: return end_as_edited(5);
+    case Action::home_clr: return end_as_edited(12);
+    case Action::tab:
+        if (edit_call.length > 0 && line_editor.edit_pos > 0) return end_emptied();
+        return end_as_edited(9);
+    case Action::enter: return finish();
+    case Action::insert: toggle_insert_mode(); break;
+    case Action::backspace: delete_before_cursor(); break;
+    case Action::del: delete_at_cursor(); break;
+    case Action::left: move_left(); break;
+    case Action::right: move_right(); break;
+    case Action::up: step(current, true); break;
+    case Action::down: step(current, false); break;
+    case Action::roll_up:
+        if (!shift) return end_as_edited(248);
+        edit_call.untouched = false;
+        step(current, true);
+        break;
+    case Action::roll_down:
+        if (!shift) return end_as_edited(249);
+        edit_call.untouched = false;
+        step(current, false);
+        break;
+    }
+    return keep_editing;
+}
+
+PassOutcome run_pass(InputState current) {
+    LineEditCall &call = edit_call;
+    if (const KeyRow *row = find_row(current.key_word)) {
+        // The character a control key left in the DOS input is not typing.
+        if (row->action != Action::escape) flush_dos_input();
+        if (!trigger_fires(*row, current)) return keep_editing;
+        return run_action(row->action, current);
+    }
+    if (current.key_word == 0) {
+        call.last_state = no_key;
+        if (call.settle == 0) call.arrow_repeat = false;
+        return keep_editing;
+    }
+    if ((current.key_word & 0xFF) >= first_function_key_group) {
+        if (current == call.last_state) return keep_editing;
+        call.last_state = current;
+        return end_as_edited(function_key_code(current));
+    }
+    return take_typed_characters(current);
+}
+
+void wait_for_next_pass(InputState current) {
+    const LineEditCall &call = edit_call;
+    if (current.key_word == 0 && call.settle == 0 && !call.arrow_repeat) {
+        machine_wait_any_input();
+    } else {
+        machine_wait_editor_pass();
+    }
+}
+
+// The RETURN that opened the edit and any keys typed ahead are dropped.
+void wait_for_all_keys_released() {
+    while (poll_input(0).key_word != 0)
+        machine_wait_editor_pass();
+}
+
+void write_field_text() {
+    for (uint16_t i = 0; i < edit_call.length; i++)
+        console_put(edit_call.field[i]);
+}
+
+void prepare_field() {
+    LineEditCall &call = edit_call;
+    uint16_t &pos = line_editor.edit_pos;
+    call.length = static_cast<uint16_t>(strnlen(reinterpret_cast<const char *>(call.field),
+                                                static_cast<size_t>(call.maximum_length)));
+    if (call.mode == EDIT_MODE_NUMERIC) {
+        blank_field();
+        write_field_text();
+        pos = 0;
+    } else {
+        if (call.length == 0) {
+            pos = 0;
+            blank_field();
+        }
+        if (pos > call.length) pos = call.length;
+        // A position kept from another field may split a character.
+        if (pos > 0 && sjis_byte_type(call.field, pos) == 2) pos--;
+    }
+    cursor_at(pos);
+}
+
+void begin_call(uint8_t *field, int16_t maximum_length, int16_t mode, InputHistory *history) {
+    edit_call = LineEditCall{};
+    LineEditCall &call = edit_call;
+    call.field = field;
+    call.maximum_length = maximum_length;
+    call.mode = mode;
+    call.history = history;
+    call.field_column = console_column();
+    call.field_row = console_row();
+    call.untouched = true;
+    call.last_state = esc_alone;
+    call.settle = entry_settle;
+}
+
+} // namespace
+
+void cursor_at(int position) {
+    console_move(edit_call.field_column + position, edit_call.field_row);
+}
+
+void blank_field() {
+    blank_cells(static_cast<uint16_t>(edit_call.field_column),
+                static_cast<uint16_t>(edit_call.field_row),
+                static_cast<uint16_t>(edit_call.maximum_length));
+}
+
+void empty_field() {
+    std::memset(edit_call.field, 0, static_cast<size_t>(edit_call.maximum_length));
+}
+
+void refuse() {
+    error_tone(2000);
+}
+
+int16_t edit_line(uint8_t *field, int16_t maximum_length, int16_t mode, InputHistory *history) {
+    assert(maximum_length >= 1 && maximum_length <= LONGEST_FIELD);
+    wait_for_all_keys_released();
+    begin_call(field, maximum_length, mode, history);
+    const uint8_t *lines = line_editor.insert_mode ? insert_cursor_lines : overwrite_cursor_lines;
+    set_cursor_form(1, line_editor.cursor_blink, line_editor.cursor_blink_rate, lines[0], lines[1]);
+    prepare_field();
+    for (;;) {
+        InputState current = poll_input(1);
+        PassOutcome outcome = run_pass(current);
+        if (outcome.ends) return outcome.result;
+        if (edit_call.settle > 0) edit_call.settle--;
+        wait_for_next_pass(current);
+    }
+}
+
+void line_editor_reset() {
+    line_editor = LineEditorState{0, true, 12, 1};
+    edit_call = LineEditCall{};
+}
+
+bool line_editor_invariants_hold() {
+    const LineEditCall &call = edit_call;
+    if (!call.field) return true;
+    return line_editor.edit_pos <= call.length && call.length <= call.maximum_length &&
+           std::memchr(call.field, 0, static_cast<size_t>(call.maximum_length) + 1) != nullptr;
+}
