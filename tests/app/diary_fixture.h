@@ -107,3 +107,8 @@ inline std::string without_bars(std::string image) {
 inline std::string records_without_bars() {
     return without_bars(records_image());
 }
+
+// The text at (column, row) of the text screen; Shift JIS takes as many cells as bytes.
+inline std::string screen_text(int column, int row, const std::string &utf8) {
+    return text_row(row, column, column + static_cast<int>(to_sjis(utf8).size()) - 1);
+}
