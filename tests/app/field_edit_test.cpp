@@ -132,4 +132,16 @@ TEST_F(FieldEditTest, AcceptedEditOnTheLastDayStaysOnIt) {
     expect_navigation_again_at({30, 0, 19});
 }
 
+TEST_F(FieldEditTest, CancelledEditKeepsTheCellButStillSetsTheBar) {
+    Script s;
+    s.wait_ms(500).stroke(SCAN_ESC).wait_ms(500);
+    int result = run_edit(s, {2, 0, 7}, [](DayRecord *r) {
+        set_text(r[2].temperature_text, "36.5");
+        r[2].bar_end = 250;
+    });
+    EXPECT_EQ(result, 2);
+    expect_navigation_again_at({2, 0, 7});
+    EXPECT_EQ(diary.month_records[2].bar_end, 223);
+}
+
 } // namespace
