@@ -59,7 +59,7 @@ bool write_image(int handle) {
     return dos_write(handle, diary.month_records, MONTH_FILE_SIZE) == MONTH_FILE_SIZE;
 }
 
-// Bytes past the 31 records belong to someone else; the new file keeps them.
+// Bytes past the 31 records are not the diary's to drop: the new file keeps them.
 bool copy_tail(const char *target, long target_length, int destination) {
     if (target_length <= tail_start) return true;
     int source = dos_open(target, DOS_OPEN_READ);
