@@ -159,15 +159,28 @@ void BM_FontLoadOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_FontLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+double unit_ns(benchmark::TimeUnit unit) {
+    switch (unit) {
+    case benchmark::kNanosecond: return 1;
+    case benchmark::kMicrosecond: return 1e3;
+    case benchmark::kMillisecond: return 1e6;
+    default: return 1e9;
+    }
+}
+
 // The console report plus the ratio the frame budget is stated in.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-            std::string name = run.benchmark_name();
+            // With repetitions, the median stands for the benchmark.
+            bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "median") continue;
+            double ns = aggregate
+                            ? run.GetAdjustedRealTime() * unit_ns(run.time_unit)
+                            : run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            std::string name = run.run_name.function_name;
             if (name == "BM_CopyFrame") copy_ns = ns;
             if (name == "BM_ComposeFullFrame") compose_ns = ns;
         }

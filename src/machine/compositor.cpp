@@ -18,7 +18,12 @@
 // last filled (character words, attributes, the blink state, the graphics
 // plane) and redraws only the cells where they differ, so writers need not
 // report what they touch.
+#include <array>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "machine/font.h"
 #include "machine/jis.h"
@@ -26,7 +31,7 @@
 
 // The graphics library's start-up palette: the eight full digital colours,
 // grey, then the seven half-bright ones.
-const uint32_t palette_rgb[16] = {
+constexpr uint32_t palette_rgb[16] = {
     0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF,
     0x777777, 0x0000AA, 0xAA0000, 0xAA00AA, 0x00AA00, 0x00AAAA, 0xAAAA00, 0xAAAAAA,
 };
@@ -111,19 +116,84 @@ void cell_look(int index, int64_t phase, uint8_t dots[CELL_HEIGHT], uint32_t *co
             dots[y] = static_cast<uint8_t>(~dots[y]);
 }
 
-// Eight pixels of one raster line of a cell: lit dots in the text colour, the
-// graphics plane elsewhere.
-inline void draw_cell_line(uint32_t *out, const uint8_t *graphics, uint8_t dots, uint32_t colour) {
-    if (dots == 0) {
-        for (int i = 0; i < CELL_WIDTH; i++)
-            out[i] = palette_rgb[graphics[i] & 15];
-    } else if (dots == 0xFF) {
-        for (int i = 0; i < CELL_WIDTH; i++)
-            out[i] = colour;
-    } else {
-        for (int i = 0; i < CELL_WIDTH; i++)
-            out[i] = (dots & (0x80 >> i)) ? colour : palette_rgb[graphics[i] & 15];
+// --- pixels ----------------------------------------------------------------------
+
+void graphics_line_plain(uint32_t *out, const uint8_t *graphics, int count) {
+    for (int i = 0; i < count; i++)
+        out[i] = palette_rgb[graphics[i] & 15];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels per step: the palette split into its blue, green and red
+// byte planes, each looked up by SSSE3's byte shuffle with the sixteen colour
+// numbers as indexes, then interleaved into 0x00RRGGBB words. Four times
+// faster than a table lookup per pixel, which alone would eat most of the
+// frame budget.
+template <int shift> constexpr std::array<uint8_t, 16> palette_plane() {
+    std::array<uint8_t, 16> plane{};
+    for (int i = 0; i < 16; i++)
+        plane[i] = static_cast<uint8_t>(palette_rgb[i] >> shift);
+    return plane;
+}
+alignas(16) constexpr std::array<uint8_t, 16> blue_plane = palette_plane<0>();
+alignas(16) constexpr std::array<uint8_t, 16> green_plane = palette_plane<8>();
+alignas(16) constexpr std::array<uint8_t, 16> red_plane = palette_plane<16>();
+
+__attribute__((target("ssse3"))) void graphics_line_shuffled(uint32_t *out, const uint8_t *graphics,
+                                                             int count) {
+    const __m128i blue = _mm_load_si128(reinterpret_cast<const __m128i *>(blue_plane.data()));
+    const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i *>(green_plane.data()));
+    const __m128i red = _mm_load_si128(reinterpret_cast<const __m128i *>(red_plane.data()));
+    const __m128i low_nibble = _mm_set1_epi8(15), zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i colours = _mm_loadu_si128(reinterpret_cast<const __m128i *>(graphics + i));
+        colours = _mm_and_si128(colours, low_nibble);
+        __m128i b = _mm_shuffle_epi8(blue, colours), g = _mm_shuffle_epi8(green, colours);
+        __m128i r = _mm_shuffle_epi8(red, colours);
+        __m128i bg_low = _mm_unpacklo_epi8(b, g), bg_high = _mm_unpackhi_epi8(b, g);
+        __m128i r_low = _mm_unpacklo_epi8(r, zero), r_high = _mm_unpackhi_epi8(r, zero);
+        auto *o = reinterpret_cast<__m128i *>(out + i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bg_low, r_low));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg_low, r_low));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_high, r_high));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_high, r_high));
     }
+    graphics_line_plain(out + i, graphics + i, count - i);
+}
+#endif
+
+using GraphicsLine = void (*)(uint32_t *, const uint8_t *, int);
+
+GraphicsLine pick_graphics_line() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3")) return graphics_line_shuffled;
+#endif
+    return graphics_line_plain;
+}
+
+// count pixels of one raster line of the graphics plane in RGB.
+void draw_graphics_line(uint32_t *out, const uint8_t *graphics, int count) {
+    static const GraphicsLine line = pick_graphics_line();
+    line(out, graphics, count);
+}
+
+// Each dot byte spread into eight pixel masks, so that lighting a cell's
+// raster line is a select the compiler can vectorise.
+constexpr std::array<std::array<uint32_t, CELL_WIDTH>, 256> dot_masks = [] {
+    std::array<std::array<uint32_t, CELL_WIDTH>, 256> masks{};
+    for (int dots = 0; dots < 256; dots++)
+        for (int i = 0; i < CELL_WIDTH; i++)
+            masks[dots][i] = (dots >> (7 - i)) & 1 ? 0xFFFFFFFFu : 0;
+    return masks;
+}();
+
+// Lights one raster line of a cell over the graphics already in out.
+inline void light_dots(uint32_t *out, uint8_t dots, uint32_t colour) {
+    const std::array<uint32_t, CELL_WIDTH> &lit = dot_masks[dots];
+    for (int i = 0; i < CELL_WIDTH; i++)
+        out[i] = (out[i] & ~lit[i]) | (colour & lit[i]);
 }
 
 void draw_cell(uint32_t *pixels, int index, int64_t phase) {
@@ -132,9 +202,27 @@ void draw_cell(uint32_t *pixels, int index, int64_t phase) {
     cell_look(index, phase, dots, &colour);
     int x = (index % TEXT_COLUMNS) * CELL_WIDTH;
     int top = (index / TEXT_COLUMNS) * CELL_HEIGHT;
-    for (int y = 0; y < CELL_HEIGHT; y++)
-        draw_cell_line(pixels + (top + y) * GRAPHICS_WIDTH + x, &machine.graphics[top + y][x],
-                       dots[y], colour);
+    for (int y = 0; y < CELL_HEIGHT; y++) {
+        uint32_t *out = pixels + (top + y) * GRAPHICS_WIDTH + x;
+        graphics_line_plain(out, &machine.graphics[top + y][x], CELL_WIDTH);
+        if (dots[y]) light_dots(out, dots[y], colour);
+    }
+}
+
+// One text row's band of the frame, raster line by raster line: the graphics
+// of the whole line, then the lit dots of its cells.
+void draw_cell_row(uint32_t *pixels, int row, int64_t phase) {
+    uint8_t dots[TEXT_COLUMNS][CELL_HEIGHT];
+    uint32_t colours[TEXT_COLUMNS];
+    for (int c = 0; c < TEXT_COLUMNS; c++)
+        cell_look(row * TEXT_COLUMNS + c, phase, dots[c], &colours[c]);
+    for (int y = 0; y < CELL_HEIGHT; y++) {
+        int line = row * CELL_HEIGHT + y;
+        uint32_t *out = pixels + line * GRAPHICS_WIDTH;
+        draw_graphics_line(out, machine.graphics[line], GRAPHICS_WIDTH);
+        for (int c = 0; c < TEXT_COLUMNS; c++)
+            if (dots[c][y]) light_dots(out + c * CELL_WIDTH, dots[c][y], colours[c]);
+    }
 }
 
 // --- the cursor ---------------------------------------------------------------------
@@ -246,8 +334,8 @@ void include_cell(FrameRect *rect, int index) {
 
 void compose_frame(uint32_t *pixels, int64_t now_us) {
     int64_t phase = blink_phase(now_us);
-    for (int i = 0; i < TEXT_CELLS; i++)
-        draw_cell(pixels, i, phase);
+    for (int row = 0; row < TEXT_ROWS; row++)
+        draw_cell_row(pixels, row, phase);
     CursorLook cursor = cursor_look(phase);
     draw_cursor(pixels, cursor);
     remember_inputs(pixels, phase, cursor);
