@@ -168,8 +168,9 @@ Script& Script::check(std::function<void()> fn)
 
 void reset_all_state()
 {
-    machine_reset();
+    // The subsystems first: what they hand back to DOS must not count twice.
     diary_reset_state();
+    machine_reset();
 }
 
 int run_scripted(const Script& script, const std::function<int()>& body)
