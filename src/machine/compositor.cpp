@@ -46,7 +46,6 @@ constexpr uint8_t ATTR_SHOWN = 0x01;
 constexpr uint8_t ATTR_BLINK = 0x02;
 constexpr uint8_t ATTR_REVERSE = 0x04;
 
-constexpr int FRAME_PIXELS = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
 constexpr uint32_t INVERT_RGB = 0xFFFFFF;
 
 // What a glyph the font lacks shows: the outline of its cell, one box over
