@@ -38,10 +38,6 @@ constexpr uint32_t palette_rgb[16] = {
 
 namespace {
 
-// Text colours 0..7 (attribute bits 7..5, green highest): the full colours.
-constexpr uint32_t text_rgb[8] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
-                                  0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
-
 constexpr uint8_t ATTR_SHOWN = 0x01;
 constexpr uint8_t ATTR_BLINK = 0x02;
 constexpr uint8_t ATTR_REVERSE = 0x04;
@@ -104,7 +100,7 @@ void glyph_dots(uint16_t word, uint8_t dots[CELL_HEIGHT]) {
 // The dots the cell lights at this blink phase and their colour.
 void cell_look(int index, int64_t phase, uint8_t dots[CELL_HEIGHT], uint32_t *colour) {
     uint8_t attr = machine.text.attrs[index];
-    *colour = text_rgb[attr >> 5];
+    *colour = palette_rgb[attr >> 5]; // text colours 0..7 (G R B) are the eight full ones
     if (cell_hidden(attr, phase)) {
         std::memset(dots, 0, CELL_HEIGHT);
         return;
