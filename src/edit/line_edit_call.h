@@ -34,6 +34,7 @@ struct LineEditCall {
     HistoryNode *recall_cursor;                // entry last shown by up or down
     uint8_t recall_prefix[RECALL_PREFIX_SIZE]; // the text when the walk began
     uint8_t typed_burst[TYPED_BURST_SIZE];
+    uint32_t passes; // passes run so far
 };
 extern LineEditCall edit_call;
 

@@ -390,6 +390,7 @@ int16_t edit_line(uint8_t *field, int16_t maximum_length, int16_t mode, InputHis
     prepare_field();
     for (;;) {
         InputState current = poll_input(1);
+        edit_call.passes++;
         PassOutcome outcome = run_pass(current);
         if (outcome.ends) return outcome.result;
         if (edit_call.settle > 0) edit_call.settle--;
@@ -400,6 +401,10 @@ int16_t edit_line(uint8_t *field, int16_t maximum_length, int16_t mode, InputHis
 void line_editor_reset() {
     line_editor = LineEditorState{0, true, 12, 1};
     edit_call = LineEditCall{};
+}
+
+uint32_t line_editor_pass_count() {
+    return edit_call.passes;
 }
 
 bool line_editor_invariants_hold() {

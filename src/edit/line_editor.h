@@ -26,3 +26,5 @@ void line_editor_reset();
 // length <= maximum length and a zero stands within the field's maximum
 // length + 1 bytes (the caller leaves the last byte zero).
 bool line_editor_invariants_hold();
+// Passes of the current (or last) call's loop.
+uint32_t line_editor_pass_count();

@@ -1,55 +1,317 @@
-// The line editor driven through the script host, pass by pass on virtual time.
-#include <gtest/gtest.h>
+// The line editor's pass loop: entry, the keys that end an edit, the repeat
+// and settle counts, cursor moves and deletions over Shift JIS text.
+#include <algorithm>
+#include <vector>
 
-#include <cstring>
-
-#include "edit/editor_services.h"
-#include "edit/history.h"
-#include "edit/line_editor.h"
-#include "host/script/script.h"
-#include "pc98/console.h"
+#include "edit_fixture.h"
 
 namespace {
 
-constexpr int field_column = 38;
-constexpr int field_row = 7;
+using LineEditorTest = EditorTest;
 
-class LineEditorTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        reset_all_state();
-        line_editor_reset();
-        console_reset();
-    }
-    void TearDown() override { history_clear(&history); }
+const std::string nichi = to_sjis("日");
+const std::string hon = to_sjis("本");
 
-    int edit(const Script& script, const std::string& text, int16_t maximum, int16_t mode)
-    {
-        std::memset(field, 0, sizeof field);
-        std::memcpy(field, text.data(), text.size());
-        console_move(field_column, field_row);
-        return run_scripted(script, [&] { return edit_line(field, maximum, mode, &history); });
-    }
-    std::string text() const { return reinterpret_cast<const char*>(field); }
-    std::string screen(int cells) const
-    {
-        return text_row(field_row, field_column, field_column + cells - 1);
-    }
-
-    uint8_t field[82];
-    InputHistory history{10, 0, nullptr, nullptr};
-};
-
-TEST_F(LineEditorTest, TypedTextThenReturnIsAccepted)
-{
+TEST_F(LineEditorTest, TheReturnThatOpenedTheEditIsNotTaken) {
+    // Held at entry, with its carriage return waiting in the console input.
+    keyboard_press(SCAN_RETURN, false);
     Script s;
-    s.wait_ms(10).type("ab").wait_ms(10).stroke(SCAN_RETURN);
-    EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 0);
-    EXPECT_EQ(text(), "ab");
-    EXPECT_EQ(screen(3), "ab ");
-    ASSERT_EQ(history.count, 1);
-    EXPECT_STREQ(history.newest->text, "ab");
+    s.wait_ms(100).release(SCAN_RETURN).wait_ms(100).type("7");
+    EXPECT_EQ(edit(s, "36.5", 5, EDIT_MODE_NUMERIC), SCRIPT_ENDED);
+    EXPECT_EQ(bytes(2), std::string("7\0", 2)); // typed, not finished by the old 0Dh
+
+    keyboard_press(SCAN_RETURN, false);
+    Script again;
+    again.wait_ms(100).release(SCAN_RETURN).wait_ms(600).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(again, "36.5", 5, EDIT_MODE_NUMERIC), 0);
+    EXPECT_EQ(returned_at, 700'000); // the second press, not the first
 }
 
-}  // namespace
+TEST_F(LineEditorTest, EscapeCancelsAtTheStartAndEmptiesFurtherRight) {
+    Script s = settled();
+    s.stroke(SCAN_ESC);
+    EXPECT_EQ(edit(s, "36.5", 5, EDIT_MODE_NUMERIC), 2);
+    EXPECT_EQ(text(), "36.5");
+    EXPECT_EQ(screen(5), "36.5 ");
+
+    Script right = settled();
+    right.stroke(SCAN_RIGHT).stroke(SCAN_ESC);
+    EXPECT_EQ(edit(right, "36.5", 5, EDIT_MODE_NUMERIC), 27);
+    EXPECT_EQ(bytes(6), std::string(6, '\0'));
+    EXPECT_EQ(screen(5), "     ");
+    EXPECT_EQ(line_editor.edit_pos, 1);
+
+    // The diary keeps its cursor from the last edit, so ESC at once empties it.
+    line_editor.edit_pos = 3;
+    Script diary = settled();
+    diary.stroke(SCAN_ESC);
+    EXPECT_EQ(edit(diary, "abcdef", 40, EDIT_MODE_TEXT), 27);
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(line_editor.edit_pos, 3);
+}
+
+struct TabCase {
+    const char *name;
+    int64_t press_at_us;
+    uint16_t kept_pos;
+    const char *text;
+    int result;
+    int64_t returns_at_us;
+};
+
+TEST_F(LineEditorTest, TabWaitsForTheEntrySettleThenEndsTheEdit) {
+    const TabCase cases[] = {
+        // Held from pass 50 on: nothing until the settle of 200 passes has run out.
+        {"early", 50 * EDITOR_PASS_US + 1, 0, "abc", 9, 200 * EDITOR_PASS_US},
+        {"late", 500 * EDITOR_PASS_US, 0, "abc", 9, 500 * EDITOR_PASS_US},
+        {"empty text", 500 * EDITOR_PASS_US, 0, "", 9, 500 * EDITOR_PASS_US},
+        {"cursor inside", 500 * EDITOR_PASS_US, 2, "abc", 27, 500 * EDITOR_PASS_US},
+    };
+    for (const TabCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        line_editor.edit_pos = c.kept_pos;
+        Script s;
+        s.wait_us(c.press_at_us).press(SCAN_TAB);
+        EXPECT_EQ(edit(s, c.text, 40, EDIT_MODE_TEXT), c.result);
+        EXPECT_EQ(returned_at, c.returns_at_us);
+        EXPECT_EQ(text(), c.result == 27 ? "" : c.text);
+    }
+}
+
+struct RepeatCase {
+    const char *name;
+    uint8_t scan;
+    uint16_t start_pos;
+    int interval; // passes between repeats after the first 301
+};
+
+// Actions done so far: characters deleted (blank cells of the 12), or cells
+// the cursor moved.
+int actions_of(const RepeatCase &c, int cursor, const std::string &screen) {
+    switch (c.scan) {
+    case SCAN_LEFT: return c.start_pos - cursor;
+    case SCAN_RIGHT: return cursor - c.start_pos;
+    default: return static_cast<int>(std::count(screen.begin(), screen.end(), ' '));
+    }
+}
+
+TEST_F(LineEditorTest, HeldKeysActAtOnceAfter301PassesThenAtTheirInterval) {
+    const RepeatCase cases[] = {
+        {"BS", SCAN_BS, 12, 41},
+        {"DEL", SCAN_DEL, 0, 21},
+        {"left", SCAN_LEFT, 12, 21},
+        {"right", SCAN_RIGHT, 0, 21},
+    };
+    for (const RepeatCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        line_editor.edit_pos = c.start_pos;
+        // Pass k after the press runs at k passes from it: look half-way on.
+        const std::pair<int, int> looks[] = {
+            {0, 1},
+            {300, 1},
+            {301, 2},
+            {301 + c.interval - 1, 2},
+            {301 + c.interval, 3},
+            {301 + 2 * c.interval, 4},
+        };
+        Script s = settled();
+        s.press(c.scan);
+        int64_t since_press = 0;
+        for (auto [pass, count] : looks) {
+            int64_t at = pass * EDITOR_PASS_US + EDITOR_PASS_US / 2;
+            s.wait_us(at - since_press).check([this, c, pass, count] {
+                SCOPED_TRACE(pass);
+                EXPECT_EQ(actions_of(c, cursor(), screen(12)), count);
+            });
+            since_press = at;
+        }
+        // Released until the settle is over and pressed again: acts at once.
+        s.release(c.scan).wait_ms(200).press(c.scan).wait_us(EDITOR_PASS_US / 2);
+        s.check([this, c] { EXPECT_EQ(actions_of(c, cursor(), screen(12)), 5); });
+        s.release(c.scan);
+        machine.speaker.log.clear();
+        EXPECT_EQ(edit(s, "abcdefghijkl", 40, EDIT_MODE_TEXT), SCRIPT_ENDED);
+        EXPECT_EQ(tones(), 0u);
+    }
+}
+
+TEST_F(LineEditorTest, InsertKeySwitchesModeAndTheNextEditStartsInIt) {
+    Script s = settled();
+    s.stroke(SCAN_INS).check([] {
+        EXPECT_FALSE(line_editor.insert_mode);
+        EXPECT_EQ(machine.text.cursor.top, 0); // full block
+    });
+    s.stroke(SCAN_ESC);
+    EXPECT_EQ(edit(s, "abc", 40, EDIT_MODE_TEXT), 2);
+
+    // The entry sets the overwrite form; typing overwrites.
+    Script next = settled();
+    next.check([] {
+        EXPECT_EQ(last_cursor_form.p2, 0x00);
+        EXPECT_EQ(machine.text.cursor.top, 0);
+        EXPECT_EQ(machine.text.cursor.bottom, 15);
+    });
+    next.type("x").wait_ms(10).stroke(SCAN_INS).check([] {
+        EXPECT_TRUE(line_editor.insert_mode);
+        EXPECT_EQ(machine.text.cursor.top, 12); // the console's underline
+    });
+    next.type("y").wait_ms(10).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(next, "abc", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "xybc");
+    EXPECT_EQ(last_cursor_form.p2, 0x00);
+
+    Script third = settled();
+    third.stroke(SCAN_ESC);
+    edit(third, "", 40, EDIT_MODE_TEXT);
+    EXPECT_EQ(last_cursor_form.p2, 0x08); // the lower half in insert mode
+    EXPECT_EQ(machine.text.cursor.top, 8);
+}
+
+struct ExitCase {
+    const char *name;
+    uint8_t modifier; // 0: none
+    uint8_t scan;
+    int result;
+};
+
+TEST_F(LineEditorTest, KeysTheEditorDoesNotHandleEndItWithTheirCode) {
+    const ExitCase cases[] = {
+        {"F1", 0, SCAN_F1, 0x1C04},
+        {"SHIFT+F1", SCAN_SHIFT, SCAN_F1, 0x2C04},
+        {"GRPH+F1", SCAN_GRPH, SCAN_F1, 0x4C04},
+        {"CTRL+F1", SCAN_CTRL, SCAN_F1, static_cast<int16_t>(0x8C04)},
+        {"F10", 0, SCAN_F10, 0x1D08},
+        {"HELP", 0, SCAN_HELP, 3},
+        {"STOP", 0, SCAN_STOP, 4},
+        {"COPY", 0, SCAN_COPY, 5},
+        {"SHIFT+STOP", SCAN_SHIFT, SCAN_STOP, 4},
+        {"HOME/CLR", 0, SCAN_HOME_CLR, 12},
+        {"ROLL UP", 0, SCAN_ROLL_UP, 248},
+        {"ROLL DOWN", 0, SCAN_ROLL_DOWN, 249},
+    };
+    for (const ExitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s = settled();
+        if (c.modifier) s.press(c.modifier).wait_ms(10);
+        s.stroke(c.scan);
+        EXPECT_EQ(edit(s, "36.5", 5, EDIT_MODE_NUMERIC), c.result);
+        EXPECT_EQ(text(), "36.5");
+    }
+}
+
+TEST_F(LineEditorTest, ExitsThatKeepTheTextCutItAtItsLength) {
+    // Two BS at the end in insert mode leave "cd" behind the new end.
+    const ExitCase cases[] = {
+        {"HELP", 0, SCAN_HELP, 3},
+        {"F1", 0, SCAN_F1, 0x1C04},
+        {"ROLL UP", 0, SCAN_ROLL_UP, 248},
+        {"ESC at the start", 0, SCAN_ESC, 2},
+        {"TAB at the start", 0, SCAN_TAB, 9},
+    };
+    for (const ExitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        line_editor.edit_pos = 4;
+        Script s = settled();
+        s.stroke(SCAN_BS).stroke(SCAN_BS);
+        if (c.result == 2 || c.result == 9) arrow(arrow(s, SCAN_LEFT), SCAN_LEFT);
+        s.stroke(c.scan);
+        EXPECT_EQ(edit(s, "abcd", 40, EDIT_MODE_TEXT), c.result);
+        EXPECT_EQ(bytes(3), std::string("ab\0", 3));
+    }
+}
+
+TEST_F(LineEditorTest, CursorStepsOverDoubleByteCharactersAndStopsAtTheEnds) {
+    line_editor.edit_pos = 0;
+    std::vector<int> seen;
+    Script s = settled();
+    auto look = [&] { seen.push_back(cursor()); };
+    arrow(s, SCAN_LEFT).check(look); // refused at the start
+    for (int i = 0; i < 5; i++)
+        arrow(s, SCAN_RIGHT).check(look); // the fifth refused
+    arrow(s, SCAN_LEFT).check(look);
+    EXPECT_EQ(edit(s, "a" + nichi + hon + "b", 40, EDIT_MODE_TEXT), SCRIPT_ENDED);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 3, 5, 6, 6, 5}));
+    EXPECT_EQ(tones(), 2u);
+}
+
+TEST_F(LineEditorTest, DeletionsTakeWholeDoubleByteCharacters) {
+    // Insert mode: BS after 日 pulls 本 and b two cells left.
+    line_editor.edit_pos = 3;
+    Script s = settled();
+    s.stroke(SCAN_BS).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, "a" + nichi + hon + "b", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "a" + hon + "b");
+    EXPECT_EQ(screen(7), "a" + hon + "b   ");
+    EXPECT_EQ(line_editor.edit_pos, 1);
+
+    // DEL on 日 in insert mode.
+    line_editor.edit_pos = 1;
+    Script del = settled();
+    del.stroke(SCAN_DEL).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(del, "a" + nichi + "b", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "ab");
+    EXPECT_EQ(screen(4), "ab  ");
+
+    // Overwrite mode: both bytes become blanks, nothing moves.
+    line_editor.insert_mode = false;
+    line_editor.edit_pos = 3;
+    Script over = settled();
+    over.stroke(SCAN_BS).check([this] { EXPECT_EQ(cursor(), 1); });
+    arrow(arrow(over, SCAN_RIGHT), SCAN_RIGHT).stroke(SCAN_DEL).stroke(SCAN_HELP);
+    EXPECT_EQ(edit(over, "a" + nichi + hon + "b", 40, EDIT_MODE_TEXT), 3);
+    EXPECT_EQ(text(), "a    b");
+    EXPECT_EQ(screen(7), "a    b ");
+}
+
+TEST_F(LineEditorTest, RefusedCursorAndDeletionKeysSoundTheErrorTone) {
+    struct Refusal {
+        const char *name;
+        uint8_t scan;
+        uint16_t pos;
+        const char *text;
+    };
+    const Refusal cases[] = {
+        {"left at the start", SCAN_LEFT, 0, "ab"}, {"right at the end", SCAN_RIGHT, 2, "ab"},
+        {"BS at the start", SCAN_BS, 0, "ab"},     {"DEL at the end", SCAN_DEL, 2, "ab"},
+        {"DEL on nothing", SCAN_DEL, 0, ""},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.speaker.log.clear();
+        line_editor.edit_pos = c.pos;
+        Script s = settled();
+        s.stroke(c.scan).stroke(SCAN_HELP);
+        EXPECT_EQ(edit(s, c.text, 40, EDIT_MODE_TEXT), 3);
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ(line_editor.edit_pos, c.pos);
+        ASSERT_EQ(tones(), 1u);
+        EXPECT_EQ(machine.speaker.log[0].frequency_hz, 2000);
+        EXPECT_EQ(machine.speaker.log[0].duration_us, 50'000);
+    }
+}
+
+TEST_F(LineEditorTest, AKeptPositionOnASecondByteComesDownToItsCharacter) {
+    line_editor.edit_pos = 3; // left odd by an edit of another field
+    Script s = settled();
+    s.check([this] { EXPECT_EQ(cursor(), 2); }).type("x").wait_ms(10).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, nichi + hon, 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), nichi + "x" + hon);
+
+    line_editor.edit_pos = 9; // beyond the text: brought down to its end
+    Script end = settled();
+    end.check([this] { EXPECT_EQ(cursor(), 4); }).stroke(SCAN_ESC);
+    EXPECT_EQ(edit(end, nichi + hon, 40, EDIT_MODE_TEXT), 27);
+}
+
+TEST_F(LineEditorTest, IdleEditorSleepsUntilInput) {
+    // After the settle nobody types for a long time: the editor takes no
+    // passes meanwhile and still acts on the first key.
+    Script s = settled();
+    s.wait_ms(60'000).stroke(SCAN_HELP);
+    EXPECT_EQ(edit(s, "36.5", 5, EDIT_MODE_NUMERIC), 3);
+    EXPECT_EQ(returned_at, 400 * EDITOR_PASS_US + 60'000'000);
+    // The settle's 200 passes and the HELP pass; a minute of passes would be 36000.
+    EXPECT_LE(line_editor_pass_count(), 202u);
+}
+
+} // namespace

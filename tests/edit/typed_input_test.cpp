@@ -1,0 +1,275 @@
+// Typed characters, digit stepping and the finish on RETURN.
+#include <functional>
+
+#include "edit_fixture.h"
+
+namespace {
+
+using TypedInputTest = EditorTest;
+
+const std::string nichi = to_sjis("日");
+const std::string hon = to_sjis("本");
+const std::string tsuki = to_sjis("月");
+
+std::string repeated(const std::string &piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++)
+        out += piece;
+    return out;
+}
+
+// Typed text, then a pause that outlasts a possible error tone: a key that
+// goes down during the tone meets its own row on the next pass, not the
+// console read (RETURN would then be ignored and its carriage return flushed).
+Script &typed(Script &s, const std::string &utf8) {
+    return s.type(utf8).wait_ms(60);
+}
+
+struct NumericCase {
+    const char *name;
+    bool insert;
+    std::function<void(Script &)> keys;
+    const char *text; // the field afterwards
+    size_t tones;
+    int result;
+};
+
+TEST_F(TypedInputTest, NumericFieldTakesNumbersWithinItsLength) {
+    const NumericCase cases[] = {
+        {"untouched: typing replaces the number", true,
+         [](Script &s) { typed(s, "3").stroke(SCAN_RETURN); }, "3", 0, 0},
+        {"after a move, overwriting", false,
+         [](Script &s) { typed(arrow(s, SCAN_RIGHT), "7").stroke(SCAN_HELP); }, "37.5", 0, 3},
+        {"after a move, inserting fills the 5 bytes", true,
+         [](Script &s) { typed(typed(arrow(s, SCAN_RIGHT), "7"), "1").stroke(SCAN_HELP); }, "376.5",
+         1, 3},
+        {"untouched: a refused byte still empties the field", true,
+         [](Script &s) { typed(s, "/").stroke(SCAN_RETURN); }, "", 1, 1},
+        {"after a move: slash, letter and blank refused", true,
+         [](Script &s) {
+             typed(typed(typed(arrow(s, SCAN_RIGHT), "/"), "a"), " ").stroke(SCAN_HELP);
+         },
+         "36.5", 3, 3},
+        {"a burst 3/5 stores 3 and drops the 5", true,
+         [](Script &s) { typed(s, "3/5").stroke(SCAN_RETURN); }, "3", 1, 0},
+    };
+    for (const NumericCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.speaker.log.clear();
+        line_editor.insert_mode = c.insert;
+        Script s = settled();
+        c.keys(s);
+        EXPECT_EQ(edit(s, "36.5", 5, EDIT_MODE_NUMERIC), c.result);
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ(screen(6), std::string(c.text) + std::string(6 - std::strlen(c.text), ' '));
+        EXPECT_EQ(tones(), c.tones);
+        history_clear(&history);
+    }
+}
+
+TEST_F(TypedInputTest, NumericFieldAcceptsOnlyMinusPointAndDigits) {
+    Script s = settled();
+    typed(s, "-.09");
+    for (const char *refused : {"/", ",", ":", "+", "A"})
+        typed(s, refused);
+    s.stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, "", 5, EDIT_MODE_NUMERIC), 0);
+    EXPECT_EQ(text(), "-.09");
+    EXPECT_EQ(tones(), 5u);
+}
+
+struct StepCase {
+    const char *text;
+    int rights; // cursor moves before the step
+    uint8_t key;
+    bool shift;
+    const char *stepped;
+    uint16_t recorded; // history entries after RETURN
+};
+
+TEST_F(TypedInputTest, UpAndDownStepTheDigitUnderTheCursorWithoutCarry) {
+    const StepCase cases[] = {
+        // No move: the field stays untouched, RETURN takes the short finish.
+        {"36.5", 0, SCAN_UP, false, "46.5", 0},       {"36.5", 1, SCAN_UP, false, "37.5", 1},
+        {"39", 1, SCAN_UP, false, "30", 1},           {"30", 1, SCAN_DOWN, false, "39", 1},
+        {"36.5", 2, SCAN_UP, false, "36.5", 1},     // the point
+        {"36", 2, SCAN_DOWN, false, "36", 1},       // the end
+        {"36.5", 0, SCAN_ROLL_UP, true, "46.5", 1}, // SHIFT+ROLL UP counts as an edit
+        {"36.5", 0, SCAN_ROLL_DOWN, true, "26.5", 1},
+    };
+    for (const StepCase &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.rights) + " " +
+                     std::to_string(c.key));
+        Script s = settled();
+        for (int i = 0; i < c.rights; i++)
+            arrow(s, SCAN_RIGHT);
+        if (c.shift) s.press(SCAN_SHIFT).wait_ms(10);
+        s.stroke(c.key);
+        if (c.shift) s.release(SCAN_SHIFT).wait_ms(10);
+        s.stroke(SCAN_RETURN);
+        EXPECT_EQ(edit(s, c.text, 5, EDIT_MODE_NUMERIC), 0);
+        EXPECT_EQ(text(), c.stepped);
+        EXPECT_EQ(history.count, c.recorded);
+        EXPECT_EQ(tones(), 0u);
+        history_clear(&history);
+    }
+}
+
+TEST_F(TypedInputTest, ShortFinishDropsALeadingBlank) {
+    Script s = settled();
+    s.stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, " 5", 2, EDIT_MODE_NUMERIC), 0);
+    EXPECT_EQ(bytes(3), std::string("5\0\0", 3));
+    EXPECT_EQ(history.count, 0);
+}
+
+TEST_F(TypedInputTest, FinishInOverwriteModeKeepsWhatStandsBeforeTheCursor) {
+    line_editor.insert_mode = false;
+    line_editor.edit_pos = 3;
+    Script s = settled();
+    s.stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, "abcdef", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "abc");
+    EXPECT_EQ(screen(7), "abc    ");
+    ASSERT_EQ(history.count, 1);
+    EXPECT_STREQ(history.newest->text, "abc");
+
+    // At the start of a non-empty text: empty, yet accepted and recorded.
+    line_editor.edit_pos = 0;
+    Script start = settled();
+    start.stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(start, "xyz", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "");
+    ASSERT_EQ(history.count, 2);
+    EXPECT_STREQ(history.newest->text, "");
+
+    // Numeric, after an edit action.
+    Script numeric = settled();
+    arrow(arrow(numeric, SCAN_RIGHT), SCAN_RIGHT).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(numeric, "36.5", 5, EDIT_MODE_NUMERIC), 0);
+    EXPECT_EQ(text(), "36");
+
+    // Insert mode keeps the whole text; an empty text gives 1.
+    line_editor.insert_mode = true;
+    line_editor.edit_pos = 1;
+    Script insert = settled();
+    insert.stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(insert, "abc", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "abc");
+    Script empty = settled();
+    empty.stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(empty, "", 40, EDIT_MODE_TEXT), 1);
+}
+
+TEST_F(TypedInputTest, DiaryHoldsTwentyDoubleByteCharacters) {
+    Script s = settled();
+    typed(s, repeated("日", 21)).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), repeated(nichi, 20));
+    EXPECT_EQ(screen(40), repeated(nichi, 20));
+    EXPECT_EQ(tones(), 1u);
+
+    // With 39 bytes used a first byte has no room for its second; a single byte has.
+    machine.speaker.log.clear();
+    line_editor.edit_pos = 39;
+    Script last = settled();
+    typed(typed(last, "本"), "b").stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(last, "a" + repeated(nichi, 19), 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "a" + repeated(nichi, 19) + "b");
+    EXPECT_EQ(tones(), 1u);
+
+    // Overwriting: the cursor on the last byte refuses a first byte too.
+    machine.speaker.log.clear();
+    line_editor.insert_mode = false;
+    line_editor.edit_pos = 39;
+    Script over = settled();
+    typed(typed(over, "本"), "c").stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(over, "a" + repeated(nichi, 19) + "b", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "a" + repeated(nichi, 19) + "c");
+    EXPECT_EQ(tones(), 1u);
+}
+
+TEST_F(TypedInputTest, InsertingADoubleByteCharacterShiftsTheRestTwoCells) {
+    line_editor.edit_pos = 1;
+    Script s = settled();
+    typed(s, "日").stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, "ab", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "a" + nichi + "b");
+    EXPECT_EQ(screen(5), "a" + nichi + "b ");
+}
+
+struct OverwriteCase {
+    const char *name;
+    std::string old_text;
+    const char *typed;
+    std::string result;
+};
+
+TEST_F(TypedInputTest, OverwritingHalfADoubleByteCharacterBlanksTheOtherHalf) {
+    const OverwriteCase cases[] = {
+        {"single over a double", nichi + hon, "a", "a " + hon},
+        {"double over single and first byte", "a" + nichi, "本", hon + " "},
+        {"double over double", nichi + hon, "月", tsuki + hon},
+        {"two singles over a double", nichi + hon, "ab", "ab" + hon},
+    };
+    for (const OverwriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        line_editor.insert_mode = false;
+        line_editor.edit_pos = 0;
+        Script s = settled();
+        typed(s, c.typed).stroke(SCAN_HELP);
+        EXPECT_EQ(edit(s, c.old_text, 40, EDIT_MODE_TEXT), 3);
+        EXPECT_EQ(text(), c.result);
+        EXPECT_EQ(screen(static_cast<int>(c.result.size())), c.result);
+    }
+}
+
+TEST_F(TypedInputTest, ABurstBeyondItsRoomLeavesTheRestForTheNextPass) {
+    // 81 bytes fill the burst; the carriage return behind them starts the
+    // next pass's read and finishes the edit.
+    Script s = settled();
+    s.type_sjis(std::string(81, 'x') + "\r");
+    EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), std::string(40, 'x'));
+    EXPECT_EQ(tones(), 1u);
+
+    // 100 bytes: the 19 left over make a second burst, refused in its turn.
+    machine.speaker.log.clear();
+    Script more = settled();
+    more.type_sjis(std::string(100, 'y')).wait_ms(200).check([] {
+        EXPECT_EQ(machine.keyboard.console_count, 0);
+    });
+    EXPECT_EQ(edit(more, "", 40, EDIT_MODE_TEXT), SCRIPT_ENDED);
+    EXPECT_EQ(bytes(40), std::string(40, 'y'));
+    EXPECT_EQ(tones(), 2u);
+}
+
+TEST_F(TypedInputTest, TextReachesTheFieldWithOrWithoutAKeyHeld) {
+    // Committed by an input method: no key down at all.
+    Script s = settled();
+    s.type("日本").wait_ms(10).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), nichi + hon);
+
+    // Typed on keys, each held while its text arrives: nothing doubled.
+    Script keys = settled();
+    keys.key_text(SCAN_A, "a").key_text(SCAN_A, "a").key_text(SCAN_Z, "z").stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(keys, "", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "aaz");
+}
+
+TEST_F(TypedInputTest, AfterTypingTheNextKeyStillActsFromTheTable) {
+    // The editor waits in the console read after a burst; the left arrow's
+    // control byte is dropped and the key moves the cursor on the next pass.
+    Script s = settled();
+    typed(s, "abc");
+    arrow(s, SCAN_LEFT);
+    typed(s, "x");
+    s.stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), "abxc");
+    EXPECT_EQ(screen(5), "abxc ");
+    EXPECT_EQ(tones(), 0u);
+}
+
+} // namespace
