@@ -1,12 +1,30 @@
-// STUB: replaced by the window host.
+// diary98 in a desktop window: check that the font and a display are there,
+// then run the diary on a freshly reset machine and exit with its status.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
 #include <cstdio>
-#include <cstdlib>
+
 #include "app/diary.h"
+#include "host/sdl/window.h"
+#include "machine/font.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-int64_t host_now_us() { return 0; }
-void host_wait(int64_t, bool) {}
-void host_sound(int, int64_t) {}
-void host_exit(int status) { std::exit(status); }
-void host_hold_screen() {}
-int main() { std::puts("window host not built yet"); return 1; }
+
+namespace {
+// The program could not start: no font or no display.
+constexpr int cannot_start_status = 2;
+} // namespace
+
+int main() {
+    SDL_SetMainReady();
+    char error[512];
+    if (!font_load(error, sizeof error) || !window_open(error, sizeof error)) {
+        std::fprintf(stderr, "diary98: %s\n", error);
+        return cannot_start_status;
+    }
+    machine_reset();
+    diary_reset_state();
+    int status = diary_main();
+    host_exit(status);
+}

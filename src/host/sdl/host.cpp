@@ -1,0 +1,209 @@
+// The window host's side of the host contract: SDL's events into the
+// machine's keyboard, sleeps that end at a deadline or the next event, the
+// beeper, the hold of a last screen and the exit.
+//
+// Keys and text are apart, as on the PC-98 where DOS hands a program typed
+// characters and the BIOS keeps the held keys: a key event presses or
+// releases a PC-98 key, and printable text (an input method's commits too)
+// comes from SDL's text events only, as Shift JIS bytes for the console.
+#include <SDL.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "host/sdl/beeper.h"
+#include "host/sdl/keymap.h"
+#include "host/sdl/sjis_text.h"
+#include "host/sdl/window.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+
+namespace {
+
+// How many PC keys hold each PC-98 key down: both SHIFT keys are one PC-98
+// SHIFT, which is up only when the last of them is.
+uint8_t pc_keys_holding[0x80];
+// Keys whose press the host kept for itself (Alt+Enter): their repeats and
+// release stay with it too.
+bool kept_by_host[SDL_NUM_SCANCODES];
+// The modifier state as of the last key event handled, so that a text event
+// is judged by the keys held when it was typed, not by a later state.
+uint16_t modifiers_at_last_key = KMOD_NONE;
+bool mouse_left = false, mouse_right = false;
+
+void release_every_key() {
+    for (auto &count : pc_keys_holding)
+        count = 0;
+    for (auto &kept : kept_by_host)
+        kept = false;
+    keyboard_release_all();
+}
+
+bool is_fullscreen_toggle(const SDL_KeyboardEvent &key) {
+    SDL_Scancode code = key.keysym.scancode;
+    return (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
+           (key.keysym.mod & KMOD_ALT);
+}
+
+void handle_key_down(const SDL_KeyboardEvent &key) {
+    SDL_Scancode code = key.keysym.scancode;
+    if (kept_by_host[code]) return;
+    if (!key.repeat && is_fullscreen_toggle(key)) {
+        kept_by_host[code] = true;
+        window_toggle_fullscreen();
+        return;
+    }
+    int scan = pc98_scan_of(code);
+    if (scan == NO_PC98_KEY) return;
+    if (key.repeat) {
+        // Fills the BIOS key buffer; the held-key table already has the key.
+        keyboard_press(static_cast<uint8_t>(scan), true);
+        return;
+    }
+    if (pc_keys_holding[scan]++ == 0) keyboard_press(static_cast<uint8_t>(scan), false);
+}
+
+void handle_key_up(const SDL_KeyboardEvent &key) {
+    SDL_Scancode code = key.keysym.scancode;
+    if (kept_by_host[code]) {
+        kept_by_host[code] = false;
+        return;
+    }
+    int scan = pc98_scan_of(code);
+    if (scan == NO_PC98_KEY || pc_keys_holding[scan] == 0) return;
+    if (--pc_keys_holding[scan] == 0) keyboard_release(static_cast<uint8_t>(scan));
+}
+
+// Text typed with CTRL, GRPH or the system key held is a command, not text.
+void handle_text(const char *utf8) {
+    if (modifiers_at_last_key & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+    std::string sjis = sjis_from_utf8(utf8);
+    keyboard_type(reinterpret_cast<const uint8_t *>(sjis.data()), sjis.size());
+}
+
+void handle_window_event(const SDL_WindowEvent &event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: release_every_key(); break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: window_needs_present(); break;
+    default: break;
+    }
+}
+
+void handle_mouse_button(const SDL_MouseButtonEvent &button) {
+    bool down = button.state == SDL_PRESSED;
+    if (button.button == SDL_BUTTON_LEFT)
+        mouse_left = down;
+    else if (button.button == SDL_BUTTON_RIGHT)
+        mouse_right = down;
+    else
+        return;
+    keyboard_mouse(mouse_left, mouse_right);
+}
+
+void handle_event(SDL_Event &event) {
+    switch (event.type) {
+    case SDL_QUIT: keyboard_request_close(); break;
+    case SDL_WINDOWEVENT: handle_window_event(event.window); break;
+    case SDL_KEYDOWN:
+        modifiers_at_last_key = event.key.keysym.mod;
+        handle_key_down(event.key);
+        break;
+    case SDL_KEYUP:
+        modifiers_at_last_key = event.key.keysym.mod;
+        handle_key_up(event.key);
+        break;
+    case SDL_TEXTINPUT: handle_text(event.text.text); break;
+    case SDL_TEXTEDITING: window_set_composition(sjis_from_utf8(event.edit.text)); break;
+    case SDL_TEXTEDITING_EXT:
+        window_set_composition(sjis_from_utf8(event.editExt.text));
+        SDL_free(event.editExt.text);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: handle_mouse_button(event.button); break;
+    default: break;
+    }
+}
+
+int64_t earliest(int64_t a, int64_t b) {
+    if (a == NO_DEADLINE) return b;
+    if (b == NO_DEADLINE) return a;
+    return a < b ? a : b;
+}
+
+// Milliseconds to sleep for timeout_us, rounded up so that a wake never comes
+// before its deadline (an early wake would only sleep again at once).
+int timeout_ms(int64_t timeout_us) {
+    return static_cast<int>((timeout_us + 999) / 1000);
+}
+
+// Sleeps until an event or the timeout (NO_DEADLINE: none).
+bool wait_for_event(SDL_Event *event, int64_t timeout_us) {
+    int fd = window_event_fd();
+    if (window_is_shown() || fd < 0) {
+        if (timeout_us == NO_DEADLINE) return SDL_WaitEvent(event) == 1;
+        return SDL_WaitEventTimeout(event, timeout_ms(timeout_us)) == 1;
+    }
+    // SDL sleeps on the display connection only while one of its windows is
+    // shown; for an unmapped (minimised) window it falls back to polling
+    // every millisecond. Sleep on the connection ourselves instead.
+    if (SDL_PollEvent(event)) return true;
+    pollfd connection{fd, POLLIN, 0};
+    poll(&connection, 1, timeout_us == NO_DEADLINE ? -1 : timeout_ms(timeout_us));
+    return SDL_PollEvent(event) == 1;
+}
+
+} // namespace
+
+int64_t host_now_us() {
+    static const auto origin = std::chrono::steady_clock::now();
+    auto elapsed = std::chrono::steady_clock::now() - origin;
+    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+}
+
+void host_wait(int64_t deadline_us, bool wake_on_input) {
+    uint64_t inputs_at_start = machine.keyboard.input_serial;
+    for (;;) {
+        int64_t now = host_now_us();
+        beeper_idle(now);
+        window_refresh(now);
+        if (wake_on_input && machine.keyboard.input_serial != inputs_at_start) return;
+        if (deadline_us != NO_DEADLINE && now >= deadline_us) return;
+        int64_t wake_at =
+            earliest(earliest(deadline_us, window_next_blink_us()), beeper_deadline());
+        SDL_Event event;
+        if (wait_for_event(&event, wake_at == NO_DEADLINE ? NO_DEADLINE : wake_at - now)) {
+            handle_event(event);
+            while (SDL_PollEvent(&event))
+                handle_event(event);
+        }
+    }
+}
+
+void host_sound(int frequency_hz, int64_t duration_us) {
+    beeper_play(frequency_hz, duration_us, host_now_us());
+}
+
+void host_hold_screen() {
+    for (;;) {
+        int64_t now = host_now_us();
+        window_refresh(now);
+        int64_t blink_at = window_next_blink_us();
+        SDL_Event event;
+        if (!wait_for_event(&event, blink_at == NO_DEADLINE ? NO_DEADLINE : blink_at - now))
+            continue;
+        if (event.type == SDL_QUIT) return;
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) return;
+        if (event.type == SDL_WINDOWEVENT) handle_window_event(event.window);
+    }
+}
+
+void host_exit(int status) {
+    beeper_close();
+    window_close();
+    SDL_Quit();
+    std::exit(status);
+}

@@ -1,0 +1,290 @@
+// The window shows the machine's composed frame and nothing else: one
+// streaming texture of 640 x 400, copied at a whole-number scale into the
+// middle of the window, black bars around it. A frame is composed only when
+// the machine says a plane changed or the blink phase turns, and presented
+// only when its pixels differ from the last one shown, so an untouched
+// screen costs two or three presents a second (the highlight's blink).
+#include "host/sdl/window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "machine/font.h"
+#include "machine/jis.h"
+#include "machine/machine.h"
+
+namespace {
+
+constexpr char window_title[] =
+    "\xe8\x82\xb2\xe5\x85\x90\xe6\x97\xa5\xe8\xa8\x98\xef\xbc\x86"
+    "\xe5\x9f\xba\xe7\xa4\x8e\xe4\xbd\x93\xe6\xb8\xa9"; // 育児日記＆基礎体温
+constexpr int default_scale = 2;
+// Room a window manager takes for the title bar and the panels.
+constexpr int desktop_margin = 64;
+
+constexpr int frame_pixels = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
+
+// The composition's colours: white on dark blue, underlined, like an input
+// method's own inline text.
+constexpr uint32_t composition_ink = 0xFFFFFF;
+constexpr uint32_t composition_paper = 0x202070;
+
+SDL_Window *window = nullptr;
+SDL_Renderer *renderer = nullptr;
+SDL_Texture *texture = nullptr;
+
+uint32_t composed[frame_pixels]; // what compose_frame just gave
+uint32_t shown[frame_pixels];    // what the texture holds
+bool presented_once = false;
+bool present_pending = false;
+int64_t next_blink_at = NO_DEADLINE;
+
+std::string composition;
+bool composition_changed = false;
+
+bool fullscreen = false;
+int windowed_width = 0, windowed_height = 0;
+SDL_Rect input_rect{-1, -1, 0, 0};
+
+bool trace_startup = false;
+
+// Microseconds since the kernel started this process, from /proc/self/stat
+// (its start time is kept in clock ticks, so this is good to one tick).
+long long microseconds_since_process_start() {
+    FILE *f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char line[1024];
+    size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = '\0';
+    const char *p = std::strrchr(line, ')'); // the command name may hold spaces
+    if (!p) return -1;
+    // Field 22 is the start time; p stands before field 3.
+    for (int field = 2; field < 22 && p; field++)
+        p = std::strchr(p + 1, ' ');
+    if (!p) return -1;
+    long long start_ticks = std::atoll(p + 1);
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    long long now_us = now.tv_sec * 1'000'000LL + now.tv_nsec / 1000;
+    return now_us - start_ticks * 1'000'000LL / sysconf(_SC_CLK_TCK);
+}
+
+// With no display at all SDL settles for its off-screen driver, which shows
+// nobody anything (and polls for events). Take it only when asked for by name.
+bool on_a_real_display() {
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const char *requested = SDL_getenv("SDL_VIDEODRIVER");
+    return !invisible || (requested && std::strcmp(requested, driver) == 0);
+}
+
+int startup_scale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    int scale = default_scale;
+    while (scale > 1 && (GRAPHICS_WIDTH * scale > usable.w ||
+                         GRAPHICS_HEIGHT * scale + desktop_margin > usable.h))
+        scale--;
+    return scale;
+}
+
+void fill_cell_box(uint32_t *pixels, int x, int width, int y, uint32_t colour) {
+    for (int row = 0; row < CELL_HEIGHT; row++)
+        for (int dx = 0; dx < width; dx++)
+            pixels[(y + row) * GRAPHICS_WIDTH + x + dx] = colour;
+}
+
+// One glyph of the composition (width 8 or 16) at frame pixel (x, y);
+// a glyph the font lacks shows as the paper alone.
+void draw_composition_glyph(uint32_t *pixels, int x, int y, const uint8_t *glyph, int width) {
+    fill_cell_box(pixels, x, width, y, composition_paper);
+    int bytes_per_row = width / 8;
+    for (int row = 0; row < CELL_HEIGHT; row++) {
+        for (int dx = 0; dx < width && glyph; dx++) {
+            uint8_t bits = glyph[row * bytes_per_row + dx / 8];
+            if (bits & (0x80 >> (dx % 8)))
+                pixels[(y + row) * GRAPHICS_WIDTH + x + dx] = composition_ink;
+        }
+    }
+    for (int dx = 0; dx < width; dx++)
+        pixels[(y + CELL_HEIGHT - 1) * GRAPHICS_WIDTH + x + dx] = composition_ink;
+}
+
+// The text an input method is composing, over the cells from the console
+// cursor on, cut off at the right edge of the screen.
+void draw_composition(uint32_t *pixels) {
+    const TextCursor &cursor = machine.text.cursor;
+    int column = cursor.column, row = cursor.row;
+    if (row < 1 || row > TEXT_ROWS) return;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(composition.data());
+    size_t length = composition.size();
+    for (size_t i = 0; i < length;) {
+        bool wide = is_sjis_lead(bytes[i]) && i + 1 < length;
+        int cells = wide ? 2 : 1;
+        if (column < 1 || column + cells - 1 > TEXT_COLUMNS) return;
+        int x = (column - 1) * CELL_WIDTH, y = (row - 1) * CELL_HEIGHT;
+        const uint8_t *glyph = wide ? font_glyph_wide(sjis_to_jis(bytes[i], bytes[i + 1]))
+                                    : font_glyph_narrow(bytes[i]);
+        draw_composition_glyph(pixels, x, y, glyph, cells * CELL_WIDTH);
+        column += cells;
+        i += static_cast<size_t>(cells);
+    }
+}
+
+void present() {
+    int width, height;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    FrameView view = fit_frame(width, height);
+    SDL_Rect target{view.x, view.y, GRAPHICS_WIDTH * view.scale, GRAPHICS_HEIGHT * view.scale};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+    present_pending = false;
+    if (!presented_once && trace_startup)
+        std::fprintf(stderr, "diary98: first frame %lld us after process start\n",
+                     microseconds_since_process_start());
+    presented_once = true;
+}
+
+void compose(int64_t now_us) {
+    machine.text_dirty = false;
+    machine.graphics_dirty = false;
+    composition_changed = false;
+    compose_frame(composed, now_us);
+    if (!composition.empty()) draw_composition(composed);
+    int64_t to_blink = next_blink_change_us(now_us);
+    next_blink_at = to_blink == NO_DEADLINE ? NO_DEADLINE : now_us + to_blink;
+    if (presented_once && std::memcmp(composed, shown, sizeof shown) == 0) return;
+    std::memcpy(shown, composed, sizeof shown);
+    SDL_UpdateTexture(texture, nullptr, shown, GRAPHICS_WIDTH * sizeof shown[0]);
+    present_pending = true;
+}
+
+// The input method puts its candidate window by this box: keep it on the
+// console cursor, in window pixels after scaling.
+void follow_cursor_with_input_box() {
+    int width, height;
+    SDL_GetWindowSize(window, &width, &height);
+    const TextCursor &cursor = machine.text.cursor;
+    CellRect cell = cell_in_window(fit_frame(width, height), cursor.column, cursor.row);
+    SDL_Rect rect{cell.x, cell.y, cell.w, cell.h};
+    if (SDL_RectEquals(&rect, &input_rect)) return;
+    input_rect = rect;
+    SDL_SetTextInputRect(&input_rect);
+}
+
+} // namespace
+
+bool window_open(char *error, size_t error_size) {
+    const char *trace = std::getenv("DIARY98_TRACE_STARTUP");
+    trace_startup = trace && std::strcmp(trace, "1") == 0;
+    // Nearest-neighbour scaling keeps the dots square and sharp.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // Long compositions arrive whole instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // Signals end the program as they end any other; only the window's close
+    // button is a request the diary answers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // With no Wayland runtime directory, Wayland cannot be there; trying it
+    // would only add the Wayland library's own complaint to our one line.
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("XDG_RUNTIME_DIR"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::snprintf(error, error_size, "no display: set DISPLAY or run under a desktop (%s)",
+                      SDL_GetError());
+        return false;
+    }
+    if (!on_a_real_display()) {
+        SDL_Quit();
+        std::snprintf(error, error_size, "no display: set DISPLAY or run under a desktop");
+        return false;
+    }
+    int scale = startup_scale();
+    window =
+        SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         GRAPHICS_WIDTH * scale, GRAPHICS_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer)
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
+    if (!texture) {
+        std::snprintf(error, error_size, "cannot open the window: %s", SDL_GetError());
+        window_close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
+    SDL_StartTextInput();
+    return true;
+}
+
+void window_close() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+}
+
+void window_refresh(int64_t now_us) {
+    if (!window_is_shown()) return; // the dirty flags wait for the window to come back
+    bool blink_turned = next_blink_at != NO_DEADLINE && now_us >= next_blink_at;
+    if (!presented_once || machine.text_dirty || machine.graphics_dirty || blink_turned ||
+        composition_changed)
+        compose(now_us);
+    if (present_pending) present();
+    follow_cursor_with_input_box();
+}
+
+int64_t window_next_blink_us() {
+    return window_is_shown() ? next_blink_at : NO_DEADLINE;
+}
+
+void window_needs_present() {
+    present_pending = true;
+    input_rect = SDL_Rect{-1, -1, 0, 0};
+}
+
+void window_toggle_fullscreen() {
+    if (!fullscreen) {
+        SDL_GetWindowSize(window, &windowed_width, &windowed_height);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowSize(window, windowed_width, windowed_height);
+    }
+    fullscreen = !fullscreen;
+    window_needs_present();
+}
+
+void window_set_composition(const std::string &sjis) {
+    if (sjis == composition) return;
+    composition = sjis;
+    composition_changed = true;
+}
+
+bool window_is_shown() {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+}
+
+int window_event_fd() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(DIARY98_WITH_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return XConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}

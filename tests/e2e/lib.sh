@@ -1,0 +1,141 @@
+# Functions for driving the real diary98 in a private X server, sourced by
+# the test_*.sh scripts here and by scripts/measure-idle:
+#
+#   source lib.sh
+#   e2e_begin "$binary" name    # Xvfb, a temporary directory, cleanup on exit
+#   e2e_start_diary             # starts it there, waits for its first frame
+#   e2e_key Escape; e2e_key Return
+#   e2e_wait_exit 10            # sets E2E_STATUS
+#
+# Keys go in as real X key events through XTEST (xdotool), to the diary's
+# focused window. Text typed with e2e_type arrives the way an input method
+# commits it: characters with no key of their own come with no key held.
+
+E2E_SKIP=77                 # CTest's "skipped": no X server or xdotool here
+E2E_SETTLE=${E2E_SETTLE:-0.3}  # seconds for the diary to take in one key
+
+e2e_log() { printf 'e2e: %s\n' "$*" >&2; }
+e2e_fail() {
+  e2e_log "FAIL: $*"
+  e2e_screenshot failure || true
+  exit 1
+}
+
+e2e_need_tools() {
+  local tool
+  for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+      e2e_log "skipped: $tool is not installed (scripts/deps --test)"
+      exit "$E2E_SKIP"
+    fi
+  done
+}
+
+e2e_cleanup() {
+  if [[ -n ${E2E_DIARY_PID:-} ]] && kill -0 "$E2E_DIARY_PID" 2>/dev/null; then
+    kill -KILL "$E2E_DIARY_PID" 2>/dev/null || true
+  fi
+  if [[ -n ${E2E_XVFB_PID:-} ]]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+    wait "$E2E_XVFB_PID" 2>/dev/null || true
+  fi
+  if [[ -n ${E2E_DIR:-} && -d $E2E_DIR ]]; then rm -rf "$E2E_DIR"; fi
+}
+
+# Starts Xvfb on a display number it picks itself (-displayfd: the first free
+# one, written back once the server accepts connections).
+e2e_start_xvfb() {
+  local fifo="$E2E_DIR/xvfb-display"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$E2E_DIR/xvfb.log" &
+  E2E_XVFB_PID=$!
+  local number=""
+  read -r -t 20 number <"$fifo" || true
+  [[ -n $number ]] || e2e_fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
+  export DISPLAY=":$number"
+  e2e_log "Xvfb on $DISPLAY"
+}
+
+# e2e_begin BINARY NAME: the binary under test and a name for artefacts.
+e2e_begin() {
+  E2E_BINARY=$(readlink -f "$1")
+  E2E_NAME=$2
+  [[ -x $E2E_BINARY ]] || { e2e_log "no binary at $1"; exit 1; }
+  e2e_need_tools
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/diary98-e2e.XXXXXX")
+  E2E_WORK="$E2E_DIR/work"
+  mkdir "$E2E_WORK"
+  E2E_ARTEFACTS=${DIARY98_E2E_ARTEFACTS:-$(dirname "$E2E_BINARY")/e2e-artefacts}
+  mkdir -p "$E2E_ARTEFACTS"
+  trap e2e_cleanup EXIT
+  e2e_start_xvfb
+}
+
+# This month's file name as the diary builds it from the date:
+# "nore" + (year - 1900) + two-digit month + ".dat".
+e2e_month_file() {
+  local year month
+  year=$(date +%Y)
+  month=$(date +%m)
+  printf 'nore%d%s.dat' $((10#$year - 1900)) "$month"
+}
+
+e2e_file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
+
+# Starts the diary in the work directory and waits until it shows its first
+# frame: it presents only from inside its key wait, so from then on it reads
+# keys. Sets E2E_DIARY_PID and E2E_WINDOW.
+e2e_start_diary() {
+  : >"$E2E_DIR/diary.stderr"
+  (cd "$E2E_WORK" && exec env DIARY98_TRACE_STARTUP=1 "$E2E_BINARY" \
+     >"$E2E_DIR/diary.stdout" 2>"$E2E_DIR/diary.stderr") &
+  E2E_DIARY_PID=$!
+  local tries=0
+  until grep -q 'first frame' "$E2E_DIR/diary.stderr"; do
+    kill -0 "$E2E_DIARY_PID" 2>/dev/null ||
+      e2e_fail "diary98 ended before its first frame: $(cat "$E2E_DIR/diary.stderr")"
+    ((++tries > 200)) && e2e_fail "no first frame after 20 s"
+    sleep 0.1
+  done
+  E2E_WINDOW=$(xdotool search --pid "$E2E_DIARY_PID" 2>/dev/null | head -n 1)
+  [[ -n $E2E_WINDOW ]] || e2e_fail "no window of diary98"
+  xdotool windowfocus --sync "$E2E_WINDOW"
+  e2e_log "$(grep 'first frame' "$E2E_DIR/diary.stderr")"
+}
+
+e2e_key() {
+  xdotool key --clearmodifiers "$@"
+  sleep "$E2E_SETTLE"
+}
+e2e_keydown() { xdotool keydown "$@"; sleep "$E2E_SETTLE"; }
+e2e_keyup() { xdotool keyup "$@"; sleep "$E2E_SETTLE"; }
+# Text, committed as an input method does (xdotool gives characters missing
+# from the keymap a spare key code of their own, which is no PC-98 key).
+e2e_type() {
+  xdotool type --delay 60 -- "$1"
+  sleep "$E2E_SETTLE"
+}
+
+# e2e_wait_exit SECONDS: waits for the diary to end; sets E2E_STATUS.
+e2e_wait_exit() {
+  local limit=$(($1 * 10)) tries=0
+  while kill -0 "$E2E_DIARY_PID" 2>/dev/null; do
+    ((++tries > limit)) && e2e_fail "diary98 still running after $1 s"
+    sleep 0.1
+  done
+  E2E_STATUS=0
+  wait "$E2E_DIARY_PID" || E2E_STATUS=$?
+  E2E_DIARY_PID=""
+}
+
+# A picture of the whole X screen, for people: $E2E_ARTEFACTS/NAME-STEP.png.
+e2e_screenshot() {
+  command -v import >/dev/null || return 0
+  import -window root "$E2E_ARTEFACTS/$E2E_NAME-$1.png" 2>/dev/null &&
+    e2e_log "screenshot: $E2E_ARTEFACTS/$E2E_NAME-$1.png"
+}
+
+e2e_expect_eq() {  # what, expected, actual
+  [[ $2 == "$3" ]] || e2e_fail "$1: expected '$2', got '$3'"
+  e2e_log "ok: $1 = $3"
+}
