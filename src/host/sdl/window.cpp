@@ -190,6 +190,14 @@ bool window_open(char *error, size_t error_size) {
     trace_startup = trace && std::strcmp(trace, "1") == 0;
     // Nearest-neighbour scaling keeps the dots square and sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // A frame that changes a few times a second needs no GPU. SDL would
+    // otherwise draw through OpenGL, which on a machine without one (Mesa's
+    // llvmpipe) keeps a thread per core that wakes on every present: 30 wake-ups
+    // and 1 % of a core per second for a blinking cursor, 90 MiB more memory.
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment
+    // still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Long compositions arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
