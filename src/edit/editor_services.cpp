@@ -15,16 +15,17 @@
 
 namespace {
 
-constexpr int first_shift_group = 14; // the shift keys alone count as no key
+constexpr int first_shift_group = 14;  // the shift keys alone count as no key
 constexpr int64_t error_tone_us = 50'000;
 // This machine shows 16-line character rows only.
 constexpr uint8_t last_raster_line = 15;
 
-} // namespace
+}  // namespace
 
 CursorFormBytes last_cursor_form = {};
 
-InputState poll_input(int keep_buffer) {
+InputState poll_input(int keep_buffer)
+{
     uint8_t table[16];
     keyboard_poll(table);
     InputState state{0, 0};
@@ -41,21 +42,19 @@ InputState poll_input(int keep_buffer) {
 }
 
 // DOS reads its console from the BIOS key buffer: the flush empties both.
-void flush_dos_input() {
-    keyboard_buffer_clear();
-}
+void flush_dos_input() { keyboard_buffer_clear(); }
 
-uint8_t read_char() {
-    return machine_wait_console_byte();
-}
+uint8_t read_char() { return machine_wait_console_byte(); }
 
-uint8_t read_waiting_char() {
+uint8_t read_waiting_char()
+{
     uint8_t byte = 0;
     return console_input_take(&byte) ? byte : 0;
 }
 
 CursorFormBytes cursor_form_bytes(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top,
-                                  uint8_t bottom, uint8_t last_line) {
+                                  uint8_t bottom, uint8_t last_line)
+{
     if (top > last_line) top = last_line;
     if (bottom > last_line) bottom = last_line;
     CursorFormBytes bytes;
@@ -67,10 +66,11 @@ CursorFormBytes cursor_form_bytes(uint8_t display, uint8_t blink, uint8_t rate, 
 
 // The controller latches the three bytes; the machine's cursor is what they
 // say, read back field by field.
-void set_cursor_form(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top, uint8_t bottom) {
+void set_cursor_form(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top, uint8_t bottom)
+{
     CursorFormBytes bytes = cursor_form_bytes(display, blink, rate, top, bottom, last_raster_line);
     last_cursor_form = bytes;
-    TextCursor &cursor = machine.text.cursor;
+    TextCursor& cursor = machine.text.cursor;
     cursor.display = bytes.p1 & 0x80;
     cursor.top = bytes.p2 & 0x1F;
     cursor.blink = !(bytes.p2 & 0x20);
@@ -79,16 +79,14 @@ void set_cursor_form(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top, 
     machine.text_dirty = true;
 }
 
-void error_tone(uint16_t frequency) {
-    machine_sound(frequency, error_tone_us);
-}
+void error_tone(uint16_t frequency) { machine_sound(frequency, error_tone_us); }
 
-int16_t blank_cells(uint16_t column, uint16_t row, uint16_t count) {
+int16_t blank_cells(uint16_t column, uint16_t row, uint16_t count)
+{
     if (column < 1 || column > TEXT_COLUMNS || row < 1 || row > TEXT_ROWS || count == 0) return -1;
     int first = (row - 1) * TEXT_COLUMNS + column - 1;
     if (count > TEXT_CELLS - first) return -1;
-    for (int i = first; i < first + count; i++)
-        machine.text.chars[i] = text_word_single(0x20);
+    for (int i = first; i < first + count; i++) machine.text.chars[i] = text_word_single(0x20);
     machine.text_dirty = true;
     return 0;
 }
@@ -97,16 +95,17 @@ namespace {
 
 // A lead-range byte is a true first byte when the run of lead-range bytes
 // that ends at it has odd length: in 88h 9Fh, 9Fh is 88h's second byte.
-bool is_true_first_byte(const uint8_t *text, uint16_t index) {
+bool is_true_first_byte(const uint8_t* text, uint16_t index)
+{
     int run = 0;
-    for (int j = index; j >= 0 && is_sjis_lead(text[j]); j--)
-        run++;
+    for (int j = index; j >= 0 && is_sjis_lead(text[j]); j--) run++;
     return run % 2 == 1;
 }
 
-} // namespace
+}  // namespace
 
-int16_t sjis_byte_type(const uint8_t *text, uint16_t index) {
+int16_t sjis_byte_type(const uint8_t* text, uint16_t index)
+{
     if (index > 0 && is_true_first_byte(text, static_cast<uint16_t>(index - 1)))
         return is_sjis_trail(text[index]) ? 2 : -1;
     return is_sjis_lead(text[index]) ? 1 : 0;

@@ -15,22 +15,24 @@
 
 namespace {
 
-constexpr uint8_t dos_last_fit = 2; // DOS allocation strategy: the highest suitable block
+constexpr uint8_t dos_last_fit = 2;  // DOS allocation strategy: the highest suitable block
 
 // Where a text's next character starts, or null at its end; a lead byte
 // standing alone at the very end counts as the end.
-const uint8_t *next_character(const uint8_t *p) {
+const uint8_t* next_character(const uint8_t* p)
+{
     if (p[0] == 0) return nullptr;
     if (is_sjis_lead(p[0])) return p[1] == 0 ? nullptr : p + 2;
     return p + 1;
 }
 
-bool same_text(const char *a, const char *b) {
-    auto *p = reinterpret_cast<const uint8_t *>(a);
-    auto *q = reinterpret_cast<const uint8_t *>(b);
+bool same_text(const char* a, const char* b)
+{
+    auto* p = reinterpret_cast<const uint8_t*>(a);
+    auto* q = reinterpret_cast<const uint8_t*>(b);
     for (;;) {
-        const uint8_t *p_next = next_character(p);
-        const uint8_t *q_next = next_character(q);
+        const uint8_t* p_next = next_character(p);
+        const uint8_t* q_next = next_character(q);
         if (!p_next || !q_next) return !p_next && !q_next;
         if (p_next - p != q_next - q || std::memcmp(p, q, static_cast<size_t>(p_next - p)) != 0)
             return false;
@@ -39,7 +41,8 @@ bool same_text(const char *a, const char *b) {
     }
 }
 
-void move_to_front(InputHistory *history, HistoryNode *node) {
+void move_to_front(InputHistory* history, HistoryNode* node)
+{
     if (node == history->oldest) {
         history->oldest = node->newer;
     } else {
@@ -52,27 +55,31 @@ void move_to_front(InputHistory *history, HistoryNode *node) {
     history->newest = node;
 }
 
-void release_entry(HistoryNode *node) {
+void release_entry(HistoryNode* node)
+{
     std::free(node->text);
     os_release(node);
 }
 
-void drop_oldest(InputHistory *history) {
-    HistoryNode *node = history->oldest;
+void drop_oldest(InputHistory* history)
+{
+    HistoryNode* node = history->oldest;
     history->oldest = node->newer;
     history->oldest->older = nullptr;
     history->count--;
     release_entry(node);
 }
 
-bool begins_with(const char *text, const uint8_t *prefix) {
-    size_t length = std::strlen(reinterpret_cast<const char *>(prefix));
-    return std::strncmp(text, reinterpret_cast<const char *>(prefix), length) == 0;
+bool begins_with(const char* text, const uint8_t* prefix)
+{
+    size_t length = std::strlen(reinterpret_cast<const char*>(prefix));
+    return std::strncmp(text, reinterpret_cast<const char*>(prefix), length) == 0;
 }
 
 // The entry's text in the field, the cursor after it.
-void show_entry(const HistoryNode *node) {
-    LineEditCall &call = edit_call;
+void show_entry(const HistoryNode* node)
+{
+    LineEditCall& call = edit_call;
     blank_field();
     size_t length = std::strlen(node->text);
     if (length > static_cast<size_t>(call.maximum_length))
@@ -82,19 +89,20 @@ void show_entry(const HistoryNode *node) {
     call.length = static_cast<uint16_t>(length);
     line_editor.edit_pos = call.length;
     cursor_at(0);
-    console_write(reinterpret_cast<const char *>(call.field));
+    console_write(reinterpret_cast<const char*>(call.field));
     cursor_at(line_editor.edit_pos);
 }
 
-} // namespace
+}  // namespace
 
-void history_add(InputHistory *history, const char *text) {
-    for (HistoryNode *node = history->newest; node; node = node->older) {
+void history_add(InputHistory* history, const char* text)
+{
+    for (HistoryNode* node = history->newest; node; node = node->older) {
         if (!same_text(node->text, text)) continue;
         if (node != history->newest) move_to_front(history, node);
         return;
     }
-    auto *node = static_cast<HistoryNode *>(os_alloc(sizeof(HistoryNode)));
+    auto* node = static_cast<HistoryNode*>(os_alloc(sizeof(HistoryNode)));
     if (!node) return;
     node->text = strdup(text);
     if (!node->text) {
@@ -113,10 +121,11 @@ void history_add(InputHistory *history, const char *text) {
     if (history->count > history->capacity) drop_oldest(history);
 }
 
-void history_clear(InputHistory *history) {
-    HistoryNode *node = history->newest;
+void history_clear(InputHistory* history)
+{
+    HistoryNode* node = history->newest;
     while (node) {
-        HistoryNode *older = node->older;
+        HistoryNode* older = node->older;
         release_entry(node);
         node = older;
     }
@@ -125,24 +134,27 @@ void history_clear(InputHistory *history) {
     history->oldest = nullptr;
 }
 
-void *os_alloc(uint16_t size) {
+void* os_alloc(uint16_t size)
+{
     if (size == 0) return nullptr;
     unsigned paragraphs = (size + 15u) / 16u;
     uint8_t strategy = machine.dos_alloc_strategy;
     machine.dos_alloc_strategy = dos_last_fit;
-    void *block = dos_alloc_paragraphs(paragraphs);
+    void* block = dos_alloc_paragraphs(paragraphs);
     machine.dos_alloc_strategy = strategy;
     return block;
 }
 
-int16_t os_release(void *block) {
+int16_t os_release(void* block)
+{
     if (!block) return -1;
     return dos_free_paragraphs(block) == 0 ? 0 : -1;
 }
 
-void recall_older() {
-    LineEditCall &call = edit_call;
-    InputHistory *history = call.history;
+void recall_older()
+{
+    LineEditCall& call = edit_call;
+    InputHistory* history = call.history;
     if (!history || !history->newest) return;
     if (!call.recall_cursor) {
         std::memcpy(call.recall_prefix, call.field, call.length);
@@ -157,7 +169,7 @@ void recall_older() {
             return;
         }
     } else {
-        HistoryNode *candidate;
+        HistoryNode* candidate;
         if (!call.recall_cursor) {
             candidate = history->newest;
             call.recall_cursor = candidate;
@@ -172,9 +184,10 @@ void recall_older() {
     show_entry(call.recall_cursor);
 }
 
-void recall_newer() {
-    LineEditCall &call = edit_call;
-    InputHistory *history = call.history;
+void recall_newer()
+{
+    LineEditCall& call = edit_call;
+    InputHistory* history = call.history;
     if (!history || !history->newest || !call.recall_cursor) return;
     call.recall_cursor = call.recall_cursor->newer;
     if (call.recall_prefix[0] != 0) {

@@ -19,22 +19,22 @@ static_assert(LONGEST_FIELD < TYPED_BURST_SIZE - 1);
 static_assert(LONGEST_FIELD < RECALL_PREFIX_SIZE);
 
 struct LineEditCall {
-    uint8_t *field;         // the text, edited in place
-    int16_t maximum_length; // bytes the text may hold
-    int16_t mode;           // EDIT_MODE_NUMERIC or EDIT_MODE_TEXT
-    InputHistory *history;  // the field's history (may be null: nothing recorded)
-    int field_column;       // 1-based screen position of the field's first cell
+    uint8_t* field;          // the text, edited in place
+    int16_t maximum_length;  // bytes the text may hold
+    int16_t mode;            // EDIT_MODE_NUMERIC or EDIT_MODE_TEXT
+    InputHistory* history;   // the field's history (may be null: nothing recorded)
+    int field_column;        // 1-based screen position of the field's first cell
     int field_row;
-    uint16_t length;                           // bytes of text; bytes from here on are left-overs
-    bool untouched;                            // no editing action yet
-    InputState last_state;                     // the state a handler recorded last
-    uint16_t settle;                           // passes until TAB counts again
-    uint16_t repeat_countdown;                 // passes until the next auto-repeated action
-    bool arrow_repeat;                         // <- or -> is repeating
-    HistoryNode *recall_cursor;                // entry last shown by up or down
-    uint8_t recall_prefix[RECALL_PREFIX_SIZE]; // the text when the walk began
+    uint16_t length;                            // bytes of text; bytes from here on are left-overs
+    bool untouched;                             // no editing action yet
+    InputState last_state;                      // the state a handler recorded last
+    uint16_t settle;                            // passes until TAB counts again
+    uint16_t repeat_countdown;                  // passes until the next auto-repeated action
+    bool arrow_repeat;                          // <- or -> is repeating
+    HistoryNode* recall_cursor;                 // entry last shown by up or down
+    uint8_t recall_prefix[RECALL_PREFIX_SIZE];  // the text when the walk began
     uint8_t typed_burst[TYPED_BURST_SIZE];
-    uint32_t passes; // passes run so far
+    uint32_t passes;  // passes run so far
 };
 extern LineEditCall edit_call;
 
@@ -44,15 +44,13 @@ struct PassOutcome {
     int16_t result;
 };
 constexpr PassOutcome keep_editing{false, 0};
-constexpr PassOutcome end_edit(int16_t result) {
-    return {true, result};
-}
+constexpr PassOutcome end_edit(int16_t result) { return {true, result}; }
 
 // Screen and field helpers of the editor.
-void cursor_at(int position); // console cursor over the field's byte position
-void blank_field();           // the field's cells on screen, characters only
-void empty_field();           // the field's bytes, maximum length zeros
-void refuse();                // the error tone of a refused key
+void cursor_at(int position);  // console cursor over the field's byte position
+void blank_field();            // the field's cells on screen, characters only
+void empty_field();            // the field's bytes, maximum length zeros
+void refuse();                 // the error tone of a refused key
 
 // The actions run by the key table besides the cursor and deletion keys.
 PassOutcome take_typed_characters(InputState current);

@@ -22,7 +22,8 @@ LineEditCall edit_call = {};
 
 namespace {
 
-constexpr uint16_t key_word_of(uint8_t scan) {
+constexpr uint16_t key_word_of(uint8_t scan)
+{
     return static_cast<uint16_t>((1u << (scan & 7)) << 8 | scan >> 3);
 }
 static_assert(key_word_of(SCAN_RETURN) == 0x1003);
@@ -41,16 +42,16 @@ constexpr uint16_t arrow_settle = 3 * repeat_unit;
 constexpr uint16_t backspace_interval = 2 * repeat_unit;
 constexpr uint16_t delete_interval = repeat_unit;
 constexpr uint16_t arrow_interval = repeat_unit;
-constexpr int first_function_key_group = 12; // STOP, COPY, F1..F10
+constexpr int first_function_key_group = 12;  // STOP, COPY, F1..F10
 
-constexpr uint8_t overwrite_cursor_lines[2] = {0, 15}; // a full block
-constexpr uint8_t insert_cursor_lines[2] = {8, 15};    // the lower half
+constexpr uint8_t overwrite_cursor_lines[2] = {0, 15};  // a full block
+constexpr uint8_t insert_cursor_lines[2] = {8, 15};     // the lower half
 
 enum class Trigger : uint8_t {
-    new_press,       // the state differs from the last one recorded
-    unless_esc_held, // ESC: not while the entry's mark (ESC alone) stands
-    after_release,   // RETURN: only once a pass has found nothing held
-    when_settled,    // TAB: while settle is 0
+    new_press,        // the state differs from the last one recorded
+    unless_esc_held,  // ESC: not while the entry's mark (ESC alone) stands
+    after_release,    // RETURN: only once a pass has found nothing held
+    when_settled,     // TAB: while settle is 0
     delete_repeat,
     arrow_repeat,
 };
@@ -100,15 +101,17 @@ constexpr KeyRow key_table[] = {
 };
 static_assert(std::size(key_table) == 16);
 
-const KeyRow *find_row(uint16_t key_word) {
-    for (const KeyRow &row : key_table)
+const KeyRow* find_row(uint16_t key_word)
+{
+    for (const KeyRow& row : key_table)
         if (row.key_word == key_word) return &row;
     return nullptr;
 }
 
 // Counts a held key down to its next action; true when it acts now.
-bool repeat_fires(bool held_since_last, uint16_t interval) {
-    LineEditCall &call = edit_call;
+bool repeat_fires(bool held_since_last, uint16_t interval)
+{
+    LineEditCall& call = edit_call;
     if (held_since_last) {
         if (call.repeat_countdown > 0) {
             call.repeat_countdown--;
@@ -121,8 +124,9 @@ bool repeat_fires(bool held_since_last, uint16_t interval) {
     return true;
 }
 
-bool trigger_fires(const KeyRow &row, InputState current) {
-    LineEditCall &call = edit_call;
+bool trigger_fires(const KeyRow& row, InputState current)
+{
+    LineEditCall& call = edit_call;
     switch (row.trigger) {
     case Trigger::new_press:
         if (current == call.last_state) return false;
@@ -149,19 +153,22 @@ bool trigger_fires(const KeyRow &row, InputState current) {
 
 // The field keeps what was edited, cut at the current length so that bytes
 // left over by deletions never reach the screen or the month file.
-PassOutcome end_as_edited(int16_t result) {
+PassOutcome end_as_edited(int16_t result)
+{
     edit_call.field[edit_call.length] = 0;
     return end_edit(result);
 }
 
-PassOutcome end_emptied() {
+PassOutcome end_emptied()
+{
     empty_field();
     blank_field();
     return end_edit(27);
 }
 
 // STOP, COPY and F1..F10 by their bits, with the modifiers held.
-int16_t function_key_code(InputState current) {
+int16_t function_key_code(InputState current)
+{
     uint8_t shift = static_cast<uint8_t>(current.aux_word);
     uint16_t modifier = 0x1000;
     if (shift != 0) {
@@ -175,21 +182,24 @@ int16_t function_key_code(InputState current) {
     return static_cast<int16_t>(modifier + group * 0x100 + bitmap);
 }
 
-void toggle_insert_mode() {
+void toggle_insert_mode()
+{
     line_editor.insert_mode = !line_editor.insert_mode;
     console_cursor_shape(line_editor.insert_mode ? 2 : 1);
 }
 
-void move_left() {
-    uint16_t &pos = line_editor.edit_pos;
+void move_left()
+{
+    uint16_t& pos = line_editor.edit_pos;
     if (pos == 0) return refuse();
     edit_call.untouched = false;
     pos -= sjis_byte_type(edit_call.field, pos - 1) == 2 ? 2 : 1;
     cursor_at(pos);
 }
 
-void move_right() {
-    uint16_t &pos = line_editor.edit_pos;
+void move_right()
+{
+    uint16_t& pos = line_editor.edit_pos;
     int step = sjis_byte_type(edit_call.field, pos) == 1 ? 2 : 1;
     if (pos + step > edit_call.length) return refuse();
     edit_call.untouched = false;
@@ -197,14 +207,15 @@ void move_right() {
     cursor_at(pos);
 }
 
-void write_blanks(int count) {
-    for (int i = 0; i < count; i++)
-        console_put(0x20);
+void write_blanks(int count)
+{
+    for (int i = 0; i < count; i++) console_put(0x20);
 }
 
-void delete_before_cursor() {
-    LineEditCall &call = edit_call;
-    uint16_t &pos = line_editor.edit_pos;
+void delete_before_cursor()
+{
+    LineEditCall& call = edit_call;
+    uint16_t& pos = line_editor.edit_pos;
     if (pos == 0) return refuse();
     call.untouched = false;
     uint16_t n = sjis_byte_type(call.field, pos - 1) == 2 ? 2 : 1;
@@ -226,13 +237,14 @@ void delete_before_cursor() {
     cursor_at(pos);
 }
 
-void delete_at_cursor() {
-    LineEditCall &call = edit_call;
+void delete_at_cursor()
+{
+    LineEditCall& call = edit_call;
     uint16_t pos = line_editor.edit_pos;
     if (call.length == 0 || pos == call.length) return refuse();
     call.untouched = false;
     uint16_t n = sjis_byte_type(call.field, pos) == 1 ? 2 : 1;
-    if (pos + n > call.length) n = 1; // a lead byte standing alone at the end
+    if (pos + n > call.length) n = 1;  // a lead byte standing alone at the end
     if (!line_editor.insert_mode) {
         std::memset(call.field + pos, 0x20, n);
         cursor_at(pos);
@@ -250,7 +262,8 @@ void delete_at_cursor() {
     call.length -= n;
 }
 
-PassOutcome run_action(Action action, InputState current) {
+PassOutcome run_action(Action action, InputState current)
+{
     bool shift = current.aux_word & SHIFT_BIT_SHIFT;
     switch (action) {
     case Action::escape:
@@ -285,9 +298,10 @@ PassOutcome run_action(Action action, InputState current) {
     return keep_editing;
 }
 
-PassOutcome run_pass(InputState current) {
-    LineEditCall &call = edit_call;
-    if (const KeyRow *row = find_row(current.key_word)) {
+PassOutcome run_pass(InputState current)
+{
+    LineEditCall& call = edit_call;
+    if (const KeyRow* row = find_row(current.key_word)) {
         // The character a control key left in the DOS input is not typing.
         if (row->action != Action::escape) flush_dos_input();
         if (!trigger_fires(*row, current)) return keep_editing;
@@ -306,8 +320,9 @@ PassOutcome run_pass(InputState current) {
     return take_typed_characters(current);
 }
 
-void wait_for_next_pass(InputState current) {
-    const LineEditCall &call = edit_call;
+void wait_for_next_pass(InputState current)
+{
+    const LineEditCall& call = edit_call;
     if (current.key_word == 0 && call.settle == 0 && !call.arrow_repeat) {
         machine_wait_any_input();
     } else {
@@ -316,20 +331,21 @@ void wait_for_next_pass(InputState current) {
 }
 
 // The RETURN that opened the edit and any keys typed ahead are dropped.
-void wait_for_all_keys_released() {
-    while (poll_input(0).key_word != 0)
-        machine_wait_editor_pass();
+void wait_for_all_keys_released()
+{
+    while (poll_input(0).key_word != 0) machine_wait_editor_pass();
 }
 
-void write_field_text() {
-    for (uint16_t i = 0; i < edit_call.length; i++)
-        console_put(edit_call.field[i]);
+void write_field_text()
+{
+    for (uint16_t i = 0; i < edit_call.length; i++) console_put(edit_call.field[i]);
 }
 
-void prepare_field() {
-    LineEditCall &call = edit_call;
-    uint16_t &pos = line_editor.edit_pos;
-    call.length = static_cast<uint16_t>(strnlen(reinterpret_cast<const char *>(call.field),
+void prepare_field()
+{
+    LineEditCall& call = edit_call;
+    uint16_t& pos = line_editor.edit_pos;
+    call.length = static_cast<uint16_t>(strnlen(reinterpret_cast<const char*>(call.field),
                                                 static_cast<size_t>(call.maximum_length)));
     if (call.mode == EDIT_MODE_NUMERIC) {
         blank_field();
@@ -347,9 +363,10 @@ void prepare_field() {
     cursor_at(pos);
 }
 
-void begin_call(uint8_t *field, int16_t maximum_length, int16_t mode, InputHistory *history) {
+void begin_call(uint8_t* field, int16_t maximum_length, int16_t mode, InputHistory* history)
+{
     edit_call = LineEditCall{};
-    LineEditCall &call = edit_call;
+    LineEditCall& call = edit_call;
     call.field = field;
     call.maximum_length = maximum_length;
     call.mode = mode;
@@ -361,31 +378,33 @@ void begin_call(uint8_t *field, int16_t maximum_length, int16_t mode, InputHisto
     call.settle = entry_settle;
 }
 
-} // namespace
+}  // namespace
 
-void cursor_at(int position) {
+void cursor_at(int position)
+{
     console_move(edit_call.field_column + position, edit_call.field_row);
 }
 
-void blank_field() {
+void blank_field()
+{
     blank_cells(static_cast<uint16_t>(edit_call.field_column),
                 static_cast<uint16_t>(edit_call.field_row),
                 static_cast<uint16_t>(edit_call.maximum_length));
 }
 
-void empty_field() {
+void empty_field()
+{
     std::memset(edit_call.field, 0, static_cast<size_t>(edit_call.maximum_length));
 }
 
-void refuse() {
-    error_tone(2000);
-}
+void refuse() { error_tone(2000); }
 
-int16_t edit_line(uint8_t *field, int16_t maximum_length, int16_t mode, InputHistory *history) {
+int16_t edit_line(uint8_t* field, int16_t maximum_length, int16_t mode, InputHistory* history)
+{
     assert(maximum_length >= 1 && maximum_length <= LONGEST_FIELD);
     wait_for_all_keys_released();
     begin_call(field, maximum_length, mode, history);
-    const uint8_t *lines = line_editor.insert_mode ? insert_cursor_lines : overwrite_cursor_lines;
+    const uint8_t* lines = line_editor.insert_mode ? insert_cursor_lines : overwrite_cursor_lines;
     set_cursor_form(1, line_editor.cursor_blink, line_editor.cursor_blink_rate, lines[0], lines[1]);
     prepare_field();
     for (;;) {
@@ -398,17 +417,17 @@ int16_t edit_line(uint8_t *field, int16_t maximum_length, int16_t mode, InputHis
     }
 }
 
-void line_editor_reset() {
+void line_editor_reset()
+{
     line_editor = LineEditorState{0, true, 12, 1};
     edit_call = LineEditCall{};
 }
 
-uint32_t line_editor_pass_count() {
-    return edit_call.passes;
-}
+uint32_t line_editor_pass_count() { return edit_call.passes; }
 
-bool line_editor_invariants_hold() {
-    const LineEditCall &call = edit_call;
+bool line_editor_invariants_hold()
+{
+    const LineEditCall& call = edit_call;
     if (!call.field) return true;
     return line_editor.edit_pos <= call.length && call.length <= call.maximum_length &&
            std::memchr(call.field, 0, static_cast<size_t>(call.maximum_length) + 1) != nullptr;

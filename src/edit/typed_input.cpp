@@ -21,15 +21,14 @@ constexpr int space_group = SCAN_SPACE >> 3;
 constexpr uint8_t space_bit = 1u << (SCAN_SPACE & 7);
 static_assert(space_group == 6 && space_bit == 0x10);
 
-bool numeric_byte(uint8_t b) {
-    return b >= 0x2D && b <= 0x39 && b != 0x2F;
-} // - . 0..9
+bool numeric_byte(uint8_t b) { return b >= 0x2D && b <= 0x39 && b != 0x2F; }  // - . 0..9
 
 // Fills typed_burst from the first byte on with what is already waiting;
 // control bytes are dropped. Bytes beyond the burst's room stay waiting for
 // the next pass. Returns the count of bytes.
-uint16_t read_burst(uint8_t first) {
-    uint8_t *burst = edit_call.typed_burst;
+uint16_t read_burst(uint8_t first)
+{
+    uint8_t* burst = edit_call.typed_burst;
     burst[0] = first;
     uint16_t n = 1;
     while (n < TYPED_BURST_SIZE - 1) {
@@ -49,13 +48,15 @@ struct OverwriteTrack {
     uint16_t old_next;
 };
 
-uint16_t old_character_length(uint16_t position) {
-    const LineEditCall &call = edit_call;
+uint16_t old_character_length(uint16_t position)
+{
+    const LineEditCall& call = edit_call;
     return is_sjis_lead(call.field[position]) && position + 1 < call.length ? 2 : 1;
 }
 
-bool overwrite_byte(uint8_t b, int16_t type, OverwriteTrack &track) {
-    LineEditCall &call = edit_call;
+bool overwrite_byte(uint8_t b, int16_t type, OverwriteTrack& track)
+{
+    LineEditCall& call = edit_call;
     uint16_t p = line_editor.edit_pos;
     if ((p == call.maximum_length - 1 && type == 1) || p == call.maximum_length) return false;
     if (p < call.length && p == track.old_next) track.old_next = p + old_character_length(p);
@@ -73,8 +74,9 @@ bool overwrite_byte(uint8_t b, int16_t type, OverwriteTrack &track) {
     return true;
 }
 
-bool insert_byte(uint8_t b, int16_t type) {
-    LineEditCall &call = edit_call;
+bool insert_byte(uint8_t b, int16_t type)
+{
+    LineEditCall& call = edit_call;
     uint16_t p = line_editor.edit_pos;
     if ((call.length == call.maximum_length - 1 && type == 1) || call.length == call.maximum_length)
         return false;
@@ -89,8 +91,9 @@ bool insert_byte(uint8_t b, int16_t type) {
 }
 
 // Stores the burst byte by byte; a refused byte drops the rest of it.
-void store_burst(uint16_t n) {
-    LineEditCall &call = edit_call;
+void store_burst(uint16_t n)
+{
+    LineEditCall& call = edit_call;
     OverwriteTrack track{line_editor.edit_pos};
     for (uint16_t i = 0; i < n; i++) {
         uint8_t b = call.typed_burst[i];
@@ -103,8 +106,9 @@ void store_burst(uint16_t n) {
     }
 }
 
-void step_digit(bool up) {
-    LineEditCall &call = edit_call;
+void step_digit(bool up)
+{
+    LineEditCall& call = edit_call;
     uint16_t p = line_editor.edit_pos;
     if (p >= call.length) return;
     uint8_t digit = call.field[p];
@@ -120,10 +124,11 @@ void step_digit(bool up) {
     cursor_at(p);
 }
 
-} // namespace
+}  // namespace
 
-PassOutcome take_typed_characters(InputState current) {
-    LineEditCall &call = edit_call;
+PassOutcome take_typed_characters(InputState current)
+{
+    LineEditCall& call = edit_call;
     keyboard_write_group(space_group, 0);
     call.last_state = current;
     call.settle = 0;
@@ -146,7 +151,8 @@ PassOutcome take_typed_characters(InputState current) {
     return keep_editing;
 }
 
-void step(InputState current, bool up) {
+void step(InputState current, bool up)
+{
     edit_call.last_state = current;
     if (edit_call.mode == EDIT_MODE_NUMERIC) {
         step_digit(up);
@@ -157,9 +163,10 @@ void step(InputState current, bool up) {
     }
 }
 
-PassOutcome finish() {
-    LineEditCall &call = edit_call;
-    uint8_t *field = call.field;
+PassOutcome finish()
+{
+    LineEditCall& call = edit_call;
+    uint8_t* field = call.field;
     if (call.mode == EDIT_MODE_NUMERIC && call.untouched) {
         // Untouched: only digit steps happened. A leading blank gives way.
         if (field[0] == 0x20) {
@@ -182,6 +189,6 @@ PassOutcome finish() {
                     static_cast<uint16_t>(call.field_row),
                     static_cast<uint16_t>(call.maximum_length - p));
     }
-    if (call.history) history_add(call.history, reinterpret_cast<const char *>(field));
+    if (call.history) history_add(call.history, reinterpret_cast<const char*>(field));
     return end_edit(0);
 }

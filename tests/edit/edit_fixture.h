@@ -18,7 +18,8 @@ constexpr int FIELD_ROW = 7;
 
 // A script that lets the entry's 200-pass settle run out first, so that the
 // editor sleeps until the first event and the next pass falls on it.
-inline Script settled() {
+inline Script settled()
+{
     Script s;
     s.wait_passes(400);
     return s;
@@ -27,13 +28,12 @@ inline Script settled() {
 // A cursor key stroke, then a pause past the move's settle of 60 passes
 // (100 ms, counted only while passes run, not during an error tone): pressed
 // again sooner, the key only goes on counting its repeat.
-inline Script &arrow(Script &s, uint8_t scan) {
-    return s.stroke(scan).wait_ms(100);
-}
+inline Script& arrow(Script& s, uint8_t scan) { return s.stroke(scan).wait_ms(100); }
 
 class EditorTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         reset_all_state();
         line_editor_reset();
         console_reset();
@@ -42,11 +42,12 @@ class EditorTest : public ::testing::Test {
 
     // Edits text (raw Shift JIS bytes) in a fresh field; the result, or
     // SCRIPT_ENDED when the editor was still waiting at the end.
-    int edit(const Script &script, const std::string &text, int16_t maximum, int16_t mode) {
+    int edit(const Script& script, const std::string& text, int16_t maximum, int16_t mode)
+    {
         std::memset(field, 0, sizeof field);
         std::memcpy(field, text.data(), text.size());
         console_move(FIELD_COLUMN, FIELD_ROW);
-        console_write(text.c_str()); // what the day row shows before the edit
+        console_write(text.c_str());  // what the day row shows before the edit
         console_move(FIELD_COLUMN, FIELD_ROW);
         returned_at = -1;
         int result = run_scripted(script, [&] {
@@ -60,11 +61,13 @@ class EditorTest : public ::testing::Test {
     }
 
     // The field's bytes up to its zero (during an edit: may run past length).
-    std::string text() const { return reinterpret_cast<const char *>(field); }
-    std::string bytes(size_t count) const {
-        return std::string(reinterpret_cast<const char *>(field), count);
+    std::string text() const { return reinterpret_cast<const char*>(field); }
+    std::string bytes(size_t count) const
+    {
+        return std::string(reinterpret_cast<const char*>(field), count);
     }
-    std::string screen(int cells) const {
+    std::string screen(int cells) const
+    {
         return text_row(FIELD_ROW, FIELD_COLUMN, FIELD_COLUMN + cells - 1);
     }
     int cursor() const { return console_column() - FIELD_COLUMN; }

@@ -12,22 +12,24 @@ using LineEditorTest = EditorTest;
 const std::string nichi = to_sjis("日");
 const std::string hon = to_sjis("本");
 
-TEST_F(LineEditorTest, TheReturnThatOpenedTheEditIsNotTaken) {
+TEST_F(LineEditorTest, TheReturnThatOpenedTheEditIsNotTaken)
+{
     // Held at entry, with its carriage return waiting in the console input.
     keyboard_press(SCAN_RETURN, false);
     Script s;
     s.wait_ms(100).release(SCAN_RETURN).wait_ms(100).type("7");
     EXPECT_EQ(edit(s, "36.5", 5, EDIT_MODE_NUMERIC), SCRIPT_ENDED);
-    EXPECT_EQ(bytes(2), std::string("7\0", 2)); // typed, not finished by the old 0Dh
+    EXPECT_EQ(bytes(2), std::string("7\0", 2));  // typed, not finished by the old 0Dh
 
     keyboard_press(SCAN_RETURN, false);
     Script again;
     again.wait_ms(100).release(SCAN_RETURN).wait_ms(600).stroke(SCAN_RETURN);
     EXPECT_EQ(edit(again, "36.5", 5, EDIT_MODE_NUMERIC), 0);
-    EXPECT_EQ(returned_at, 700'000); // the second press, not the first
+    EXPECT_EQ(returned_at, 700'000);  // the second press, not the first
 }
 
-TEST_F(LineEditorTest, EscapeCancelsAtTheStartAndEmptiesFurtherRight) {
+TEST_F(LineEditorTest, EscapeCancelsAtTheStartAndEmptiesFurtherRight)
+{
     Script s = settled();
     s.stroke(SCAN_ESC);
     EXPECT_EQ(edit(s, "36.5", 5, EDIT_MODE_NUMERIC), 2);
@@ -51,15 +53,16 @@ TEST_F(LineEditorTest, EscapeCancelsAtTheStartAndEmptiesFurtherRight) {
 }
 
 struct TabCase {
-    const char *name;
+    const char* name;
     int64_t press_at_us;
     uint16_t kept_pos;
-    const char *text;
+    const char* text;
     int result;
     int64_t returns_at_us;
 };
 
-TEST_F(LineEditorTest, TabWaitsForTheEntrySettleThenEndsTheEdit) {
+TEST_F(LineEditorTest, TabWaitsForTheEntrySettleThenEndsTheEdit)
+{
     const TabCase cases[] = {
         // Held from pass 50 on: nothing until the settle of 200 passes has run out.
         {"early", 50 * EDITOR_PASS_US + 1, 0, "abc", 9, 200 * EDITOR_PASS_US},
@@ -67,7 +70,7 @@ TEST_F(LineEditorTest, TabWaitsForTheEntrySettleThenEndsTheEdit) {
         {"empty text", 500 * EDITOR_PASS_US, 0, "", 9, 500 * EDITOR_PASS_US},
         {"cursor inside", 500 * EDITOR_PASS_US, 2, "abc", 27, 500 * EDITOR_PASS_US},
     };
-    for (const TabCase &c : cases) {
+    for (const TabCase& c : cases) {
         SCOPED_TRACE(c.name);
         line_editor.edit_pos = c.kept_pos;
         Script s;
@@ -79,15 +82,16 @@ TEST_F(LineEditorTest, TabWaitsForTheEntrySettleThenEndsTheEdit) {
 }
 
 struct RepeatCase {
-    const char *name;
+    const char* name;
     uint8_t scan;
     uint16_t start_pos;
-    int interval; // passes between repeats after the first 301
+    int interval;  // passes between repeats after the first 301
 };
 
 // Actions done so far: characters deleted (blank cells of the 12), or cells
 // the cursor moved.
-int actions_of(const RepeatCase &c, int cursor, const std::string &screen) {
+int actions_of(const RepeatCase& c, int cursor, const std::string& screen)
+{
     switch (c.scan) {
     case SCAN_LEFT: return c.start_pos - cursor;
     case SCAN_RIGHT: return cursor - c.start_pos;
@@ -95,14 +99,15 @@ int actions_of(const RepeatCase &c, int cursor, const std::string &screen) {
     }
 }
 
-TEST_F(LineEditorTest, HeldKeysActAtOnceAfter301PassesThenAtTheirInterval) {
+TEST_F(LineEditorTest, HeldKeysActAtOnceAfter301PassesThenAtTheirInterval)
+{
     const RepeatCase cases[] = {
         {"BS", SCAN_BS, 12, 41},
         {"DEL", SCAN_DEL, 0, 21},
         {"left", SCAN_LEFT, 12, 21},
         {"right", SCAN_RIGHT, 0, 21},
     };
-    for (const RepeatCase &c : cases) {
+    for (const RepeatCase& c : cases) {
         SCOPED_TRACE(c.name);
         line_editor.edit_pos = c.start_pos;
         // Pass k after the press runs at k passes from it: look half-way on.
@@ -135,11 +140,37 @@ TEST_F(LineEditorTest, HeldKeysActAtOnceAfter301PassesThenAtTheirInterval) {
     }
 }
 
-TEST_F(LineEditorTest, InsertKeySwitchesModeAndTheNextEditStartsInIt) {
+TEST_F(LineEditorTest, AnArrowPressedAgainWithinItsSettleGoesOnCounting)
+{
+    // The move's settle is 60 passes; a second press inside it continues the
+    // first one's countdown instead of moving at once.
+    line_editor.edit_pos = 0;
+    Script s = settled();
+    s.press(SCAN_RIGHT).wait_passes(10).release(SCAN_RIGHT).wait_passes(20).press(SCAN_RIGHT);
+    // 10 passes held before, so the repeat comes after 291 more.
+    s.wait_us(290 * EDITOR_PASS_US + EDITOR_PASS_US / 2).check([this] { EXPECT_EQ(cursor(), 1); });
+    s.wait_passes(1).check([this] { EXPECT_EQ(cursor(), 2); }).release(SCAN_RIGHT);
+    EXPECT_EQ(edit(s, "abcdef", 40, EDIT_MODE_TEXT), SCRIPT_ENDED);
+}
+
+TEST_F(LineEditorTest, ReturnCountsOnlyAfterAPassWithNoKeyHeld)
+{
+    // Pressed while the up arrow is still held after its step: ignored, and
+    // still ignored once the arrow is let go, until RETURN goes down again.
+    Script s = settled();
+    s.press(SCAN_UP).wait_ms(20).press(SCAN_RETURN).wait_ms(20).release(SCAN_UP);
+    s.wait_ms(100).release(SCAN_RETURN).wait_ms(100).press(SCAN_RETURN);
+    EXPECT_EQ(edit(s, "36.5", 5, EDIT_MODE_NUMERIC), 0);
+    EXPECT_EQ(returned_at, 400 * EDITOR_PASS_US + 240'000);
+    EXPECT_EQ(text(), "46.5");
+}
+
+TEST_F(LineEditorTest, InsertKeySwitchesModeAndTheNextEditStartsInIt)
+{
     Script s = settled();
     s.stroke(SCAN_INS).check([] {
         EXPECT_FALSE(line_editor.insert_mode);
-        EXPECT_EQ(machine.text.cursor.top, 0); // full block
+        EXPECT_EQ(machine.text.cursor.top, 0);  // full block
     });
     s.stroke(SCAN_ESC);
     EXPECT_EQ(edit(s, "abc", 40, EDIT_MODE_TEXT), 2);
@@ -153,7 +184,7 @@ TEST_F(LineEditorTest, InsertKeySwitchesModeAndTheNextEditStartsInIt) {
     });
     next.type("x").wait_ms(10).stroke(SCAN_INS).check([] {
         EXPECT_TRUE(line_editor.insert_mode);
-        EXPECT_EQ(machine.text.cursor.top, 12); // the console's underline
+        EXPECT_EQ(machine.text.cursor.top, 12);  // the console's underline
     });
     next.type("y").wait_ms(10).stroke(SCAN_RETURN);
     EXPECT_EQ(edit(next, "abc", 40, EDIT_MODE_TEXT), 0);
@@ -163,18 +194,19 @@ TEST_F(LineEditorTest, InsertKeySwitchesModeAndTheNextEditStartsInIt) {
     Script third = settled();
     third.stroke(SCAN_ESC);
     edit(third, "", 40, EDIT_MODE_TEXT);
-    EXPECT_EQ(last_cursor_form.p2, 0x08); // the lower half in insert mode
+    EXPECT_EQ(last_cursor_form.p2, 0x08);  // the lower half in insert mode
     EXPECT_EQ(machine.text.cursor.top, 8);
 }
 
 struct ExitCase {
-    const char *name;
-    uint8_t modifier; // 0: none
+    const char* name;
+    uint8_t modifier;  // 0: none
     uint8_t scan;
     int result;
 };
 
-TEST_F(LineEditorTest, KeysTheEditorDoesNotHandleEndItWithTheirCode) {
+TEST_F(LineEditorTest, KeysTheEditorDoesNotHandleEndItWithTheirCode)
+{
     const ExitCase cases[] = {
         {"F1", 0, SCAN_F1, 0x1C04},
         {"SHIFT+F1", SCAN_SHIFT, SCAN_F1, 0x2C04},
@@ -189,7 +221,7 @@ TEST_F(LineEditorTest, KeysTheEditorDoesNotHandleEndItWithTheirCode) {
         {"ROLL UP", 0, SCAN_ROLL_UP, 248},
         {"ROLL DOWN", 0, SCAN_ROLL_DOWN, 249},
     };
-    for (const ExitCase &c : cases) {
+    for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
         Script s = settled();
         if (c.modifier) s.press(c.modifier).wait_ms(10);
@@ -199,7 +231,8 @@ TEST_F(LineEditorTest, KeysTheEditorDoesNotHandleEndItWithTheirCode) {
     }
 }
 
-TEST_F(LineEditorTest, ExitsThatKeepTheTextCutItAtItsLength) {
+TEST_F(LineEditorTest, ExitsThatKeepTheTextCutItAtItsLength)
+{
     // Two BS at the end in insert mode leave "cd" behind the new end.
     const ExitCase cases[] = {
         {"HELP", 0, SCAN_HELP, 3},
@@ -208,7 +241,7 @@ TEST_F(LineEditorTest, ExitsThatKeepTheTextCutItAtItsLength) {
         {"ESC at the start", 0, SCAN_ESC, 2},
         {"TAB at the start", 0, SCAN_TAB, 9},
     };
-    for (const ExitCase &c : cases) {
+    for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
         line_editor.edit_pos = 4;
         Script s = settled();
@@ -220,21 +253,22 @@ TEST_F(LineEditorTest, ExitsThatKeepTheTextCutItAtItsLength) {
     }
 }
 
-TEST_F(LineEditorTest, CursorStepsOverDoubleByteCharactersAndStopsAtTheEnds) {
+TEST_F(LineEditorTest, CursorStepsOverDoubleByteCharactersAndStopsAtTheEnds)
+{
     line_editor.edit_pos = 0;
     std::vector<int> seen;
     Script s = settled();
     auto look = [&] { seen.push_back(cursor()); };
-    arrow(s, SCAN_LEFT).check(look); // refused at the start
-    for (int i = 0; i < 5; i++)
-        arrow(s, SCAN_RIGHT).check(look); // the fifth refused
+    arrow(s, SCAN_LEFT).check(look);                               // refused at the start
+    for (int i = 0; i < 5; i++) arrow(s, SCAN_RIGHT).check(look);  // the fifth refused
     arrow(s, SCAN_LEFT).check(look);
     EXPECT_EQ(edit(s, "a" + nichi + hon + "b", 40, EDIT_MODE_TEXT), SCRIPT_ENDED);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 3, 5, 6, 6, 5}));
     EXPECT_EQ(tones(), 2u);
 }
 
-TEST_F(LineEditorTest, DeletionsTakeWholeDoubleByteCharacters) {
+TEST_F(LineEditorTest, DeletionsTakeWholeDoubleByteCharacters)
+{
     // Insert mode: BS after 日 pulls 本 and b two cells left.
     line_editor.edit_pos = 3;
     Script s = settled();
@@ -263,19 +297,20 @@ TEST_F(LineEditorTest, DeletionsTakeWholeDoubleByteCharacters) {
     EXPECT_EQ(screen(7), "a    b ");
 }
 
-TEST_F(LineEditorTest, RefusedCursorAndDeletionKeysSoundTheErrorTone) {
+TEST_F(LineEditorTest, RefusedCursorAndDeletionKeysSoundTheErrorTone)
+{
     struct Refusal {
-        const char *name;
+        const char* name;
         uint8_t scan;
         uint16_t pos;
-        const char *text;
+        const char* text;
     };
     const Refusal cases[] = {
         {"left at the start", SCAN_LEFT, 0, "ab"}, {"right at the end", SCAN_RIGHT, 2, "ab"},
         {"BS at the start", SCAN_BS, 0, "ab"},     {"DEL at the end", SCAN_DEL, 2, "ab"},
         {"DEL on nothing", SCAN_DEL, 0, ""},
     };
-    for (const Refusal &c : cases) {
+    for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         machine.speaker.log.clear();
         line_editor.edit_pos = c.pos;
@@ -290,20 +325,22 @@ TEST_F(LineEditorTest, RefusedCursorAndDeletionKeysSoundTheErrorTone) {
     }
 }
 
-TEST_F(LineEditorTest, AKeptPositionOnASecondByteComesDownToItsCharacter) {
-    line_editor.edit_pos = 3; // left odd by an edit of another field
+TEST_F(LineEditorTest, AKeptPositionOnASecondByteComesDownToItsCharacter)
+{
+    line_editor.edit_pos = 3;  // left odd by an edit of another field
     Script s = settled();
     s.check([this] { EXPECT_EQ(cursor(), 2); }).type("x").wait_ms(10).stroke(SCAN_RETURN);
     EXPECT_EQ(edit(s, nichi + hon, 40, EDIT_MODE_TEXT), 0);
     EXPECT_EQ(text(), nichi + "x" + hon);
 
-    line_editor.edit_pos = 9; // beyond the text: brought down to its end
+    line_editor.edit_pos = 9;  // beyond the text: brought down to its end
     Script end = settled();
     end.check([this] { EXPECT_EQ(cursor(), 4); }).stroke(SCAN_ESC);
     EXPECT_EQ(edit(end, nichi + hon, 40, EDIT_MODE_TEXT), 27);
 }
 
-TEST_F(LineEditorTest, IdleEditorSleepsUntilInput) {
+TEST_F(LineEditorTest, IdleEditorSleepsUntilInput)
+{
     // After the settle nobody types for a long time: the editor takes no
     // passes meanwhile and still acts on the first key.
     Script s = settled();
@@ -314,4 +351,4 @@ TEST_F(LineEditorTest, IdleEditorSleepsUntilInput) {
     EXPECT_LE(line_editor_pass_count(), 202u);
 }
 
-} // namespace
+}  // namespace

@@ -11,49 +11,48 @@ const std::string nichi = to_sjis("日");
 const std::string hon = to_sjis("本");
 const std::string tsuki = to_sjis("月");
 
-std::string repeated(const std::string &piece, int times) {
+std::string repeated(const std::string& piece, int times)
+{
     std::string out;
-    for (int i = 0; i < times; i++)
-        out += piece;
+    for (int i = 0; i < times; i++) out += piece;
     return out;
 }
 
 // Typed text, then a pause that outlasts a possible error tone: a key that
 // goes down during the tone meets its own row on the next pass, not the
 // console read (RETURN would then be ignored and its carriage return flushed).
-Script &typed(Script &s, const std::string &utf8) {
-    return s.type(utf8).wait_ms(60);
-}
+Script& typed(Script& s, const std::string& utf8) { return s.type(utf8).wait_ms(60); }
 
 struct NumericCase {
-    const char *name;
+    const char* name;
     bool insert;
-    std::function<void(Script &)> keys;
-    const char *text; // the field afterwards
+    std::function<void(Script&)> keys;
+    const char* text;  // the field afterwards
     size_t tones;
     int result;
 };
 
-TEST_F(TypedInputTest, NumericFieldTakesNumbersWithinItsLength) {
+TEST_F(TypedInputTest, NumericFieldTakesNumbersWithinItsLength)
+{
     const NumericCase cases[] = {
         {"untouched: typing replaces the number", true,
-         [](Script &s) { typed(s, "3").stroke(SCAN_RETURN); }, "3", 0, 0},
+         [](Script& s) { typed(s, "3").stroke(SCAN_RETURN); }, "3", 0, 0},
         {"after a move, overwriting", false,
-         [](Script &s) { typed(arrow(s, SCAN_RIGHT), "7").stroke(SCAN_HELP); }, "37.5", 0, 3},
+         [](Script& s) { typed(arrow(s, SCAN_RIGHT), "7").stroke(SCAN_HELP); }, "37.5", 0, 3},
         {"after a move, inserting fills the 5 bytes", true,
-         [](Script &s) { typed(typed(arrow(s, SCAN_RIGHT), "7"), "1").stroke(SCAN_HELP); }, "376.5",
+         [](Script& s) { typed(typed(arrow(s, SCAN_RIGHT), "7"), "1").stroke(SCAN_HELP); }, "376.5",
          1, 3},
         {"untouched: a refused byte still empties the field", true,
-         [](Script &s) { typed(s, "/").stroke(SCAN_RETURN); }, "", 1, 1},
+         [](Script& s) { typed(s, "/").stroke(SCAN_RETURN); }, "", 1, 1},
         {"after a move: slash, letter and blank refused", true,
-         [](Script &s) {
+         [](Script& s) {
              typed(typed(typed(arrow(s, SCAN_RIGHT), "/"), "a"), " ").stroke(SCAN_HELP);
          },
          "36.5", 3, 3},
         {"a burst 3/5 stores 3 and drops the 5", true,
-         [](Script &s) { typed(s, "3/5").stroke(SCAN_RETURN); }, "3", 1, 0},
+         [](Script& s) { typed(s, "3/5").stroke(SCAN_RETURN); }, "3", 1, 0},
     };
-    for (const NumericCase &c : cases) {
+    for (const NumericCase& c : cases) {
         SCOPED_TRACE(c.name);
         machine.speaker.log.clear();
         line_editor.insert_mode = c.insert;
@@ -67,11 +66,11 @@ TEST_F(TypedInputTest, NumericFieldTakesNumbersWithinItsLength) {
     }
 }
 
-TEST_F(TypedInputTest, NumericFieldAcceptsOnlyMinusPointAndDigits) {
+TEST_F(TypedInputTest, NumericFieldAcceptsOnlyMinusPointAndDigits)
+{
     Script s = settled();
     typed(s, "-.09");
-    for (const char *refused : {"/", ",", ":", "+", "A"})
-        typed(s, refused);
+    for (const char* refused : {"/", ",", ":", "+", "A"}) typed(s, refused);
     s.stroke(SCAN_RETURN);
     EXPECT_EQ(edit(s, "", 5, EDIT_MODE_NUMERIC), 0);
     EXPECT_EQ(text(), "-.09");
@@ -79,30 +78,30 @@ TEST_F(TypedInputTest, NumericFieldAcceptsOnlyMinusPointAndDigits) {
 }
 
 struct StepCase {
-    const char *text;
-    int rights; // cursor moves before the step
+    const char* text;
+    int rights;  // cursor moves before the step
     uint8_t key;
     bool shift;
-    const char *stepped;
-    uint16_t recorded; // history entries after RETURN
+    const char* stepped;
+    uint16_t recorded;  // history entries after RETURN
 };
 
-TEST_F(TypedInputTest, UpAndDownStepTheDigitUnderTheCursorWithoutCarry) {
+TEST_F(TypedInputTest, UpAndDownStepTheDigitUnderTheCursorWithoutCarry)
+{
     const StepCase cases[] = {
         // No move: the field stays untouched, RETURN takes the short finish.
         {"36.5", 0, SCAN_UP, false, "46.5", 0},       {"36.5", 1, SCAN_UP, false, "37.5", 1},
         {"39", 1, SCAN_UP, false, "30", 1},           {"30", 1, SCAN_DOWN, false, "39", 1},
-        {"36.5", 2, SCAN_UP, false, "36.5", 1},     // the point
-        {"36", 2, SCAN_DOWN, false, "36", 1},       // the end
-        {"36.5", 0, SCAN_ROLL_UP, true, "46.5", 1}, // SHIFT+ROLL UP counts as an edit
+        {"36.5", 2, SCAN_UP, false, "36.5", 1},      // the point
+        {"36", 2, SCAN_DOWN, false, "36", 1},        // the end
+        {"36.5", 0, SCAN_ROLL_UP, true, "46.5", 1},  // SHIFT+ROLL UP counts as an edit
         {"36.5", 0, SCAN_ROLL_DOWN, true, "26.5", 1},
     };
-    for (const StepCase &c : cases) {
+    for (const StepCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.rights) + " " +
                      std::to_string(c.key));
         Script s = settled();
-        for (int i = 0; i < c.rights; i++)
-            arrow(s, SCAN_RIGHT);
+        for (int i = 0; i < c.rights; i++) arrow(s, SCAN_RIGHT);
         if (c.shift) s.press(SCAN_SHIFT).wait_ms(10);
         s.stroke(c.key);
         if (c.shift) s.release(SCAN_SHIFT).wait_ms(10);
@@ -115,7 +114,8 @@ TEST_F(TypedInputTest, UpAndDownStepTheDigitUnderTheCursorWithoutCarry) {
     }
 }
 
-TEST_F(TypedInputTest, ShortFinishDropsALeadingBlank) {
+TEST_F(TypedInputTest, ShortFinishDropsALeadingBlank)
+{
     Script s = settled();
     s.stroke(SCAN_RETURN);
     EXPECT_EQ(edit(s, " 5", 2, EDIT_MODE_NUMERIC), 0);
@@ -123,7 +123,8 @@ TEST_F(TypedInputTest, ShortFinishDropsALeadingBlank) {
     EXPECT_EQ(history.count, 0);
 }
 
-TEST_F(TypedInputTest, FinishInOverwriteModeKeepsWhatStandsBeforeTheCursor) {
+TEST_F(TypedInputTest, FinishInOverwriteModeKeepsWhatStandsBeforeTheCursor)
+{
     line_editor.insert_mode = false;
     line_editor.edit_pos = 3;
     Script s = settled();
@@ -161,7 +162,8 @@ TEST_F(TypedInputTest, FinishInOverwriteModeKeepsWhatStandsBeforeTheCursor) {
     EXPECT_EQ(edit(empty, "", 40, EDIT_MODE_TEXT), 1);
 }
 
-TEST_F(TypedInputTest, DiaryHoldsTwentyDoubleByteCharacters) {
+TEST_F(TypedInputTest, DiaryHoldsTwentyDoubleByteCharacters)
+{
     Script s = settled();
     typed(s, repeated("日", 21)).stroke(SCAN_RETURN);
     EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 0);
@@ -189,7 +191,8 @@ TEST_F(TypedInputTest, DiaryHoldsTwentyDoubleByteCharacters) {
     EXPECT_EQ(tones(), 1u);
 }
 
-TEST_F(TypedInputTest, InsertingADoubleByteCharacterShiftsTheRestTwoCells) {
+TEST_F(TypedInputTest, InsertingADoubleByteCharacterShiftsTheRestTwoCells)
+{
     line_editor.edit_pos = 1;
     Script s = settled();
     typed(s, "日").stroke(SCAN_RETURN);
@@ -199,20 +202,21 @@ TEST_F(TypedInputTest, InsertingADoubleByteCharacterShiftsTheRestTwoCells) {
 }
 
 struct OverwriteCase {
-    const char *name;
+    const char* name;
     std::string old_text;
-    const char *typed;
+    const char* typed;
     std::string result;
 };
 
-TEST_F(TypedInputTest, OverwritingHalfADoubleByteCharacterBlanksTheOtherHalf) {
+TEST_F(TypedInputTest, OverwritingHalfADoubleByteCharacterBlanksTheOtherHalf)
+{
     const OverwriteCase cases[] = {
         {"single over a double", nichi + hon, "a", "a " + hon},
         {"double over single and first byte", "a" + nichi, "本", hon + " "},
         {"double over double", nichi + hon, "月", tsuki + hon},
         {"two singles over a double", nichi + hon, "ab", "ab" + hon},
     };
-    for (const OverwriteCase &c : cases) {
+    for (const OverwriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         line_editor.insert_mode = false;
         line_editor.edit_pos = 0;
@@ -224,7 +228,8 @@ TEST_F(TypedInputTest, OverwritingHalfADoubleByteCharacterBlanksTheOtherHalf) {
     }
 }
 
-TEST_F(TypedInputTest, ABurstBeyondItsRoomLeavesTheRestForTheNextPass) {
+TEST_F(TypedInputTest, ABurstBeyondItsRoomLeavesTheRestForTheNextPass)
+{
     // 81 bytes fill the burst; the carriage return behind them starts the
     // next pass's read and finishes the edit.
     Script s = settled();
@@ -244,7 +249,8 @@ TEST_F(TypedInputTest, ABurstBeyondItsRoomLeavesTheRestForTheNextPass) {
     EXPECT_EQ(tones(), 2u);
 }
 
-TEST_F(TypedInputTest, TextReachesTheFieldWithOrWithoutAKeyHeld) {
+TEST_F(TypedInputTest, TextReachesTheFieldWithOrWithoutAKeyHeld)
+{
     // Committed by an input method: no key down at all.
     Script s = settled();
     s.type("日本").wait_ms(10).stroke(SCAN_RETURN);
@@ -258,18 +264,23 @@ TEST_F(TypedInputTest, TextReachesTheFieldWithOrWithoutAKeyHeld) {
     EXPECT_EQ(text(), "aaz");
 }
 
-TEST_F(TypedInputTest, AfterTypingTheNextKeyStillActsFromTheTable) {
+TEST_F(TypedInputTest, AfterTypingTheNextKeyStillActsFromTheTable)
+{
     // The editor waits in the console read after a burst; the left arrow's
     // control byte is dropped and the key moves the cursor on the next pass.
     Script s = settled();
     typed(s, "abc");
-    arrow(s, SCAN_LEFT);
+    s.stroke(SCAN_LEFT);  // its repeat is still on when typing starts
     typed(s, "x");
+    // Typing set the repeat count to 0: the arrow moves at once (and, held
+    // past 20 passes, would repeat at once too).
+    s.press(SCAN_LEFT).wait_ms(10).release(SCAN_LEFT).wait_ms(40);
+    typed(s, "y");
     s.stroke(SCAN_RETURN);
     EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 0);
-    EXPECT_EQ(text(), "abxc");
-    EXPECT_EQ(screen(5), "abxc ");
+    EXPECT_EQ(text(), "abyxc");
+    EXPECT_EQ(screen(6), "abyxc ");
     EXPECT_EQ(tones(), 0u);
 }
 
-} // namespace
+}  // namespace
