@@ -116,6 +116,12 @@ e2e_type() {
   sleep "$E2E_SETTLE"
 }
 
+# The window manager's close button: a request the diary answers itself.
+e2e_close_window() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$E2E_WINDOW"
+  sleep "$E2E_SETTLE"
+}
+
 # e2e_wait_exit SECONDS: waits for the diary to end; sets E2E_STATUS.
 e2e_wait_exit() {
   local limit=$(($1 * 10)) tries=0
