@@ -24,6 +24,13 @@ std::vector<std::string> entries(const InputHistory& h)
 
 using Texts = std::vector<std::string>;
 
+std::string numbered(int i)
+{
+    std::string text = "t";
+    text += std::to_string(i);
+    return text;
+}
+
 TEST_F(HistoryTest, KeepsDistinctTextsNewestFirst)
 {
     history_add(&history, "a");
@@ -45,13 +52,13 @@ TEST_F(HistoryTest, KeepsDistinctTextsNewestFirst)
 TEST_F(HistoryTest, TheEleventhTextDropsTheOldestAndItsBlocks)
 {
     long free_at_start = machine.dos_paragraphs_free;
-    for (int i = 0; i < 10; i++) history_add(&history, ("t" + std::to_string(i)).c_str());
+    for (int i = 0; i < 10; i++) history_add(&history, numbered(i).c_str());
     long per_node = (free_at_start - machine.dos_paragraphs_free) / 10;
     EXPECT_EQ(per_node, static_cast<long>((sizeof(HistoryNode) + 15) / 16));
 
-    history_add(&history, "t10");
+    history_add(&history, numbered(10).c_str());
     Texts expected;
-    for (int i = 10; i >= 1; i--) expected.push_back("t" + std::to_string(i));
+    for (int i = 10; i >= 1; i--) expected.push_back(numbered(i));
     EXPECT_EQ(entries(history), expected);
     EXPECT_EQ(machine.dos_paragraphs_free, free_at_start - 10 * per_node);
 

@@ -122,7 +122,8 @@ TEST_F(LineEditorTest, HeldKeysActAtOnceAfter301PassesThenAtTheirInterval)
         Script s = settled();
         s.press(c.scan);
         int64_t since_press = 0;
-        for (auto [pass, count] : looks) {
+        for (const auto& look : looks) {
+            int pass = look.first, count = look.second;
             int64_t at = pass * EDITOR_PASS_US + EDITOR_PASS_US / 2;
             s.wait_us(at - since_press).check([this, c, pass, count] {
                 SCOPED_TRACE(pass);

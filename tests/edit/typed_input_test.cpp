@@ -172,12 +172,14 @@ TEST_F(TypedInputTest, DiaryHoldsTwentyDoubleByteCharacters)
     EXPECT_EQ(tones(), 1u);
 
     // With 39 bytes used a first byte has no room for its second; a single byte has.
+    std::string bytes_39 = "a";
+    bytes_39 += repeated(nichi, 19);
     machine.speaker.log.clear();
     line_editor.edit_pos = 39;
     Script last = settled();
     typed(typed(last, "本"), "b").stroke(SCAN_RETURN);
-    EXPECT_EQ(edit(last, "a" + repeated(nichi, 19), 40, EDIT_MODE_TEXT), 0);
-    EXPECT_EQ(text(), "a" + repeated(nichi, 19) + "b");
+    EXPECT_EQ(edit(last, bytes_39, 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), bytes_39 + "b");
     EXPECT_EQ(tones(), 1u);
 
     // Overwriting: the cursor on the last byte refuses a first byte too.
@@ -186,8 +188,8 @@ TEST_F(TypedInputTest, DiaryHoldsTwentyDoubleByteCharacters)
     line_editor.edit_pos = 39;
     Script over = settled();
     typed(typed(over, "本"), "c").stroke(SCAN_RETURN);
-    EXPECT_EQ(edit(over, "a" + repeated(nichi, 19) + "b", 40, EDIT_MODE_TEXT), 0);
-    EXPECT_EQ(text(), "a" + repeated(nichi, 19) + "c");
+    EXPECT_EQ(edit(over, bytes_39 + "b", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), bytes_39 + "c");
     EXPECT_EQ(tones(), 1u);
 }
 
