@@ -55,6 +55,7 @@ class EditorTest : public ::testing::Test {
             returned_at = script_now_us();
             return r;
         });
+        EXPECT_TRUE(line_editor_invariants_hold());
         // Keys the edit ended on are still down: the next edit starts afresh.
         machine.keyboard = Keyboard{};
         return result;
