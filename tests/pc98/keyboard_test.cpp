@@ -163,7 +163,10 @@ TEST_F(KeyboardTest, TextReachesTheConsoleInputOnceAndInOrder)
         machine_sleep_us(1'000'000);
         return 0;
     });
-    EXPECT_EQ(console_bytes(), "a" + to_sjis("日記") + "\r");
+    std::string expected = "a";
+    expected += to_sjis("日記");
+    expected += '\r';
+    EXPECT_EQ(console_bytes(), expected);
 }
 
 TEST_F(KeyboardTest, CommittedTextWithNoKeyHeldShowsAsAHeldKeyOnce)
