@@ -2,12 +2,15 @@
 # Day 1 typed in from the keyboard of a real X server: a temperature and a
 # count by their keys, a Japanese diary text committed as text with no key
 # held (as an input method commits it), then saved through the exit menu.
+# Text typed with GRPH (Alt) held and a character Shift JIS lacks never
+# arrive.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "${1:?usage: $0 path/to/diary98}" editing
 
 month=$(e2e_month_file)
 diary_text="今日は晴れ〜"
+typed_text="今日は晴れ😀〜"
 
 e2e_start_diary
 e2e_key Return
@@ -17,7 +20,8 @@ e2e_key Return
 e2e_type "2"
 e2e_key Return         # accepted: on to the diary cell
 e2e_key Return
-e2e_type "$diary_text"
+e2e_key alt+x
+e2e_type "$typed_text"
 e2e_screenshot diary-text-typed
 e2e_key Return
 e2e_screenshot day-1-filled
