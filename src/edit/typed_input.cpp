@@ -25,7 +25,10 @@ bool numeric_byte(uint8_t b) { return b >= 0x2D && b <= 0x39 && b != 0x2F; }  //
 
 // Fills typed_burst from the first byte on with what is already waiting;
 // control bytes are dropped. Bytes beyond the burst's room stay waiting for
-// the next pass. Returns the count of bytes.
+// the next pass. A full burst is never stored whole (no field is that
+// long), so a double-byte character cut by its end is refused anyway; its
+// second byte is taken too, or it would start the next burst and land on
+// its own. Returns the count of bytes.
 uint16_t read_burst(uint8_t first)
 {
     uint8_t* burst = edit_call.typed_burst;
@@ -38,6 +41,7 @@ uint16_t read_burst(uint8_t first)
         if (c >= 0x20) n++;
     }
     burst[n] = 0;
+    if (sjis_byte_type(burst, n - 1) == 1) read_waiting_char();
     return n;
 }
 
