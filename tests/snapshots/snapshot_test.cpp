@@ -1,0 +1,107 @@
+// A month filled in as a person would, through the real program: the bars
+// stand where their temperatures put them, and the frames are written as PNGs
+// (snapshots/ in the build directory) for people to look at.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/diary.h"
+#include "host/script/script.h"
+
+namespace {
+
+struct Day {
+    const char* temperature;
+    const char* sex;
+    const char* diary;  // UTF-8
+};
+
+// Twenty days of a cycle: low phase, the dip, the high phase.
+constexpr Day days[] = {
+    {"36.3", "", "生理一日目"},       {"36.2", "", ""},        {"36.3", "", "少しだるい"},
+    {"36.2", "", ""},                 {"36.4", "1", ""},       {"36.3", "", "晴れ"},
+    {"36.2", "", ""},                 {"36.3", "", ""},        {"36.4", "1", "散歩した"},
+    {"36.3", "", ""},                 {"36.2", "", ""},        {"36.4", "", ""},
+    {"36.0", "1", "体温が下がった"},  {"36.6", "", ""},        {"36.7", "", "高温期に入る"},
+    {"36.8", "", ""},                 {"36.7", "1", ""},       {"36.8", "", ""},
+    {"36.9", "", "元気"},             {"36.8", "", ""},
+};
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        output_ = std::filesystem::current_path() / "snapshots";
+        std::filesystem::create_directories(output_);
+        char name[] = "/tmp/diary-snapshot-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        directory_ = name;
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override
+    {
+        reset_all_state();
+        std::filesystem::current_path(output_.parent_path());
+        std::filesystem::remove_all(directory_);
+    }
+    std::filesystem::path output_, directory_;
+};
+
+// RETURN opens the cell; what is typed is accepted with RETURN, which moves
+// on to the next cell. An empty cell is passed with →.
+void fill_cell(Script& s, const char* utf8)
+{
+    if (!*utf8) {
+        s.stroke(SCAN_RIGHT);
+        return;
+    }
+    s.stroke(SCAN_RETURN).wait_ms(400).type(utf8).wait_ms(60).stroke(SCAN_RETURN).wait_ms(60);
+}
+
+TEST_F(SnapshotTest, AFilledMonthShowsItsBarsAndTexts)
+{
+    std::string first_screen = (output_ / "first-screen.png").string();
+    std::string filled = (output_ / "filled-month.png").string();
+    Script s;
+    s.wait_ms(20).check([&] { EXPECT_TRUE(write_frame_png(first_screen)); });
+    for (const Day& day : days) {
+        fill_cell(s, day.temperature);
+        fill_cell(s, day.sex);
+        fill_cell(s, day.diary);
+    }
+    s.wait_ms(20).check([&] {
+        // Days 6..20 are on rows 5..19 after the scrolls.
+        EXPECT_EQ(diary.current_day, 20);
+        for (int row = 5; row <= 19; row++) {
+            int day = diary.current_day - (diary.cursor_row - row);
+            if (day >= 20) {
+                continue;
+            }
+            int16_t end = diary.month_records[day].bar_end;
+            int middle = 16 * (row - 1) + 7;
+            EXPECT_GT(end, 153) << "day " << day + 1;
+            EXPECT_EQ(machine.graphics[middle][end - 1], 5) << "cyan inside, day " << day + 1;
+            EXPECT_EQ(machine.graphics[middle][end], 6) << "yellow outline, day " << day + 1;
+            if (end < 292) {
+                EXPECT_EQ(machine.graphics[middle][end + 1], 0) << "day " << day + 1;
+            }
+            EXPECT_EQ(text_row(row, 11, 14), days[day].temperature);
+        }
+        EXPECT_EQ(text_row(17, 38, 41), to_sjis("元気"));  // day 19, two rows above day 21
+        EXPECT_TRUE(write_frame_png(filled));
+    });
+    s.stroke(SCAN_ESC).stroke(SCAN_RETURN);
+    int status = run_scripted(s, [] {
+        reset_all_state();
+        machine.have_fixed_date = true;
+        machine.fixed_date = DosDate{2026, 12, 20};
+        return diary_main();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::filesystem::file_size("nore12612.dat"), 1736u);
+    EXPECT_GT(std::filesystem::file_size(filled), 0u);
+}
+
+}  // namespace
