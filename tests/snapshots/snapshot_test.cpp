@@ -65,11 +65,15 @@ TEST_F(SnapshotTest, AFilledMonthShowsItsBarsAndTexts)
     std::string first_screen = (output_ / "first-screen.png").string();
     std::string filled = (output_ / "filled-month.png").string();
     Script s;
-    s.wait_ms(20).check([&] { EXPECT_TRUE(write_frame_png(first_screen)); });
+    s.wait_ms(20);
+    int filled_days = 0;
     for (const Day& day : days) {
         fill_cell(s, day.temperature);
         fill_cell(s, day.sex);
         fill_cell(s, day.diary);
+        if (++filled_days == 8) {  // the first screen, before any scroll
+            s.wait_ms(20).check([&] { EXPECT_TRUE(write_frame_png(first_screen)); });
+        }
     }
     s.wait_ms(20).check([&] {
         // Days 6..20 are on rows 5..19 after the scrolls.
