@@ -11,7 +11,7 @@
 # focused window. Text typed with e2e_type arrives the way an input method
 # commits it: characters with no key of their own come with no key held.
 
-E2E_SKIP=77                 # CTest's "skipped": no X server or xdotool here
+E2E_SKIP=77                 # CTest's "skipped": no X server, xdotool or python3 here
 E2E_SETTLE=${E2E_SETTLE:-0.3}  # seconds for the diary to take in one key
 
 e2e_log() { printf 'e2e: %s\n' "$*" >&2; }
@@ -23,7 +23,7 @@ e2e_fail() {
 
 e2e_need_tools() {
   local tool
-  for tool in Xvfb xdotool; do
+  for tool in Xvfb xdotool python3; do
     if ! command -v "$tool" >/dev/null; then
       e2e_log "skipped: $tool is not installed (scripts/deps --test)"
       exit "$E2E_SKIP"
@@ -109,9 +109,12 @@ e2e_key() {
 }
 e2e_keydown() { xdotool keydown "$@"; sleep "$E2E_SETTLE"; }
 e2e_keyup() { xdotool keyup "$@"; sleep "$E2E_SETTLE"; }
-# Text, committed as an input method does (xdotool gives characters missing
-# from the keymap a spare key code of their own, which is no PC-98 key).
+# Text, committed as an input method does: a character missing from the
+# keymap goes on a key code of its own, which is no PC-98 key. The characters
+# are bound before typing (see bind_keysyms.py) so that none is lost.
 e2e_type() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/bind_keysyms.py" "$1"
+  sleep "$E2E_SETTLE"
   xdotool type --delay 60 -- "$1"
   sleep "$E2E_SETTLE"
 }

@@ -14,7 +14,8 @@
 
 namespace {
 
-TEST(KeyTable, PcKeysTakeThePc98KeysOfTheSameDuty) {
+TEST(KeyTable, PcKeysTakeThePc98KeysOfTheSameDuty)
+{
     struct Case {
         SDL_Scancode pc;
         int pc98;
@@ -57,13 +58,14 @@ TEST(KeyTable, PcKeysTakeThePc98KeysOfTheSameDuty) {
         {SDL_SCANCODE_UNKNOWN, NO_PC98_KEY},
         {SDL_NUM_SCANCODES, NO_PC98_KEY},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(pc98_scan_of(c.pc), c.pc98) << SDL_GetScancodeName(c.pc) << " (" << c.pc << ")";
 }
 
 // By position on a JIS board: what the PC-98 key under a PC key types is the
 // legend of that PC key.
-TEST(KeyTable, TypingKeysMatchTheJisLegendOfTheirPlace) {
+TEST(KeyTable, TypingKeysMatchTheJisLegendOfTheirPlace)
+{
     reset_all_state();
     struct Case {
         SDL_Scancode pc;
@@ -103,7 +105,7 @@ TEST(KeyTable, TypingKeysMatchTheJisLegendOfTheirPlace) {
         {SDL_SCANCODE_KP_COMMA, ','},
         {SDL_SCANCODE_KP_PERIOD, '.'},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         int scan = pc98_scan_of(c.pc);
         ASSERT_NE(scan, NO_PC98_KEY) << SDL_GetScancodeName(c.pc);
         EXPECT_EQ(keyboard_key_code(static_cast<uint8_t>(scan)) & 0xFF, c.legend)
@@ -113,7 +115,8 @@ TEST(KeyTable, TypingKeysMatchTheJisLegendOfTheirPlace) {
 
 // Two PC keys share a PC-98 key only where the PC has a key twice (or two
 // places for the same JIS key); any other sharing is a slip in the table.
-TEST(KeyTable, OnlyTwinKeysShareAPc98Key) {
+TEST(KeyTable, OnlyTwinKeysShareAPc98Key)
+{
     std::map<int, int> pc_keys_per_pc98;
     for (int pc = 0; pc < SDL_NUM_SCANCODES; pc++) {
         int scan = pc98_scan_of(static_cast<SDL_Scancode>(pc));
@@ -128,33 +131,33 @@ TEST(KeyTable, OnlyTwinKeysShareAPc98Key) {
                                  SCAN_KANA,   SCAN_GRPH,    SCAN_CTRL};
     EXPECT_EQ(shared, twins);
     // Every key of the PC-98's main block and keypad (00h..53h) is reachable.
-    for (int scan = 0; scan <= 0x53; scan++)
-        EXPECT_TRUE(pc_keys_per_pc98.count(scan)) << scan;
+    for (int scan = 0; scan <= 0x53; scan++) EXPECT_TRUE(pc_keys_per_pc98.count(scan)) << scan;
 }
 
-TEST(ConsoleText, Utf8BecomesShiftJisCharacterByCharacter) {
+TEST(ConsoleText, Utf8BecomesShiftJisCharacterByCharacter)
+{
     struct Case {
-        const char *utf8;
+        const char* utf8;
         std::string sjis;
     };
     const Case cases[] = {
         {"36.5", "36.5"},
         {"", ""},
-        {"\xe3\x81\x82", "\x82\xa0"}, // あ
-        {"\xef\xbd\xb1", "\xb1"},     // ｱ, half-width: one byte
-        {"\xe3\x80\x9c", "\x81\x60"}, // 〜 wave dash
-        {"\xef\xbd\x9e", "\x81\x60"}, // ～ full-width tilde
-        {"a\xf0\x9f\x98\x80z", "az"}, // an emoji has no Shift JIS form
-        {"\xe6\x97\xa5\xf0\xa0\x80\x8b\xe4\xbb\x98", "\x93\xfa\x95\x74"}, // 日𠀋付
-        {"\x80q", "q"},     // a stray continuation byte
-        {"x\xe3\x81", "x"}, // a sequence cut off at the end
+        {"\xe3\x81\x82", "\x82\xa0"},  // あ
+        {"\xef\xbd\xb1", "\xb1"},      // ｱ, half-width: one byte
+        {"\xe3\x80\x9c", "\x81\x60"},  // 〜 wave dash
+        {"\xef\xbd\x9e", "\x81\x60"},  // ～ full-width tilde
+        {"a\xf0\x9f\x98\x80z", "az"},  // an emoji has no Shift JIS form
+        {"\xe6\x97\xa5\xf0\xa0\x80\x8b\xe4\xbb\x98", "\x93\xfa\x95\x74"},  // 日𠀋付
+        {"\x80q", "q"},      // a stray continuation byte
+        {"x\xe3\x81", "x"},  // a sequence cut off at the end
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(sjis_from_utf8(c.utf8), c.sjis) << c.utf8;
+    for (const Case& c : cases) EXPECT_EQ(sjis_from_utf8(c.utf8), c.sjis) << c.utf8;
     EXPECT_EQ(sjis_from_utf8("\xe8\x82\xb2\xe5\x85\x90\xef\xbc\x86"), to_sjis("育児＆"));
 }
 
-TEST(FrameView, LargestWholeScaleCentred) {
+TEST(FrameView, LargestWholeScaleCentred)
+{
     struct Case {
         int width, height;
         FrameView expected;
@@ -162,9 +165,9 @@ TEST(FrameView, LargestWholeScaleCentred) {
     const Case cases[] = {
         {640, 400, {0, 0, 1}},       {1280, 800, {0, 0, 2}},    {1400, 800, {60, 0, 2}},
         {1279, 1000, {319, 300, 1}}, {2000, 1300, {40, 50, 3}}, {1280, 1199, {0, 199, 2}},
-        {600, 300, {-20, -50, 1}}, // smaller than the frame: never below 1
+        {600, 300, {-20, -50, 1}},  // smaller than the frame: never below 1
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         FrameView v = fit_frame(c.width, c.height);
         EXPECT_EQ(v.x, c.expected.x) << c.width << "x" << c.height;
         EXPECT_EQ(v.y, c.expected.y) << c.width << "x" << c.height;
@@ -172,7 +175,8 @@ TEST(FrameView, LargestWholeScaleCentred) {
     }
 }
 
-TEST(FrameView, CellsInWindowPixels) {
+TEST(FrameView, CellsInWindowPixels)
+{
     FrameView view{60, 10, 2};
     CellRect first = cell_in_window(view, 1, 1);
     EXPECT_EQ(first.x, 60);
@@ -184,4 +188,4 @@ TEST(FrameView, CellsInWindowPixels) {
     EXPECT_EQ(last.y, 10 + 24 * 32);
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int sample_rate = 48000;
-constexpr int16_t amplitude = 4000; // a quiet tone: the beeper is a small speaker
+constexpr int16_t amplitude = 4000;  // a quiet tone: the beeper is a small speaker
 // The pitch the PC-98 BIOS leaves in the beeper's timer: 2 kHz.
 constexpr int power_on_pitch_hz = 2000;
 // Quiet time after a tone before the device closes; tones closer than this
@@ -21,11 +21,12 @@ constexpr int64_t close_after_us = 2'000'000;
 
 SDL_AudioDeviceID device = 0;
 int device_rate = sample_rate;
-bool unavailable = false; // tried once and failed: stay silent
+bool unavailable = false;  // tried once and failed: stay silent
 int last_pitch_hz = power_on_pitch_hz;
 int64_t close_at = NO_DEADLINE;
 
-bool open_device() {
+bool open_device()
+{
     if (device) return true;
     if (unavailable) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -47,7 +48,8 @@ bool open_device() {
     return true;
 }
 
-std::vector<int16_t> square_wave(int frequency_hz, int64_t duration_us) {
+std::vector<int16_t> square_wave(int frequency_hz, int64_t duration_us)
+{
     size_t count = static_cast<size_t>(duration_us * device_rate / 1'000'000);
     std::vector<int16_t> samples(count);
     for (size_t i = 0; i < count; i++) {
@@ -58,9 +60,10 @@ std::vector<int16_t> square_wave(int frequency_hz, int64_t duration_us) {
     return samples;
 }
 
-} // namespace
+}  // namespace
 
-void beeper_play(int frequency_hz, int64_t duration_us, int64_t now_us) {
+void beeper_play(int frequency_hz, int64_t duration_us, int64_t now_us)
+{
     if (frequency_hz > 0) last_pitch_hz = frequency_hz;
     if (duration_us <= 0 || !open_device()) return;
     std::vector<int16_t> samples = square_wave(last_pitch_hz, duration_us);
@@ -70,15 +73,15 @@ void beeper_play(int frequency_hz, int64_t duration_us, int64_t now_us) {
     close_at = now_us + duration_us + close_after_us;
 }
 
-void beeper_idle(int64_t now_us) {
+void beeper_idle(int64_t now_us)
+{
     if (device && close_at != NO_DEADLINE && now_us >= close_at) beeper_close();
 }
 
-int64_t beeper_deadline() {
-    return device ? close_at : NO_DEADLINE;
-}
+int64_t beeper_deadline() { return device ? close_at : NO_DEADLINE; }
 
-void beeper_close() {
+void beeper_close()
+{
     if (!device) return;
     SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -32,21 +32,22 @@ bool kept_by_host[SDL_NUM_SCANCODES];
 uint16_t modifiers_at_last_key = KMOD_NONE;
 bool mouse_left = false, mouse_right = false;
 
-void release_every_key() {
-    for (auto &count : pc_keys_holding)
-        count = 0;
-    for (auto &kept : kept_by_host)
-        kept = false;
+void release_every_key()
+{
+    for (auto& count : pc_keys_holding) count = 0;
+    for (auto& kept : kept_by_host) kept = false;
     keyboard_release_all();
 }
 
-bool is_fullscreen_toggle(const SDL_KeyboardEvent &key) {
+bool is_fullscreen_toggle(const SDL_KeyboardEvent& key)
+{
     SDL_Scancode code = key.keysym.scancode;
     return (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
            (key.keysym.mod & KMOD_ALT);
 }
 
-void handle_key_down(const SDL_KeyboardEvent &key) {
+void handle_key_down(const SDL_KeyboardEvent& key)
+{
     SDL_Scancode code = key.keysym.scancode;
     if (kept_by_host[code]) return;
     if (!key.repeat && is_fullscreen_toggle(key)) {
@@ -64,7 +65,8 @@ void handle_key_down(const SDL_KeyboardEvent &key) {
     if (pc_keys_holding[scan]++ == 0) keyboard_press(static_cast<uint8_t>(scan), false);
 }
 
-void handle_key_up(const SDL_KeyboardEvent &key) {
+void handle_key_up(const SDL_KeyboardEvent& key)
+{
     SDL_Scancode code = key.keysym.scancode;
     if (kept_by_host[code]) {
         kept_by_host[code] = false;
@@ -76,13 +78,15 @@ void handle_key_up(const SDL_KeyboardEvent &key) {
 }
 
 // Text typed with CTRL, GRPH or the system key held is a command, not text.
-void handle_text(const char *utf8) {
+void handle_text(const char* utf8)
+{
     if (modifiers_at_last_key & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
     std::string sjis = sjis_from_utf8(utf8);
-    keyboard_type(reinterpret_cast<const uint8_t *>(sjis.data()), sjis.size());
+    keyboard_type(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size());
 }
 
-void handle_window_event(const SDL_WindowEvent &event) {
+void handle_window_event(const SDL_WindowEvent& event)
+{
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST: release_every_key(); break;
     case SDL_WINDOWEVENT_SHOWN:
@@ -93,7 +97,8 @@ void handle_window_event(const SDL_WindowEvent &event) {
     }
 }
 
-void handle_mouse_button(const SDL_MouseButtonEvent &button) {
+void handle_mouse_button(const SDL_MouseButtonEvent& button)
+{
     bool down = button.state == SDL_PRESSED;
     if (button.button == SDL_BUTTON_LEFT)
         mouse_left = down;
@@ -104,7 +109,8 @@ void handle_mouse_button(const SDL_MouseButtonEvent &button) {
     keyboard_mouse(mouse_left, mouse_right);
 }
 
-void handle_event(SDL_Event &event) {
+void handle_event(SDL_Event& event)
+{
     switch (event.type) {
     case SDL_QUIT: keyboard_request_close(); break;
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
@@ -128,7 +134,8 @@ void handle_event(SDL_Event &event) {
     }
 }
 
-int64_t earliest(int64_t a, int64_t b) {
+int64_t earliest(int64_t a, int64_t b)
+{
     if (a == NO_DEADLINE) return b;
     if (b == NO_DEADLINE) return a;
     return a < b ? a : b;
@@ -136,12 +143,11 @@ int64_t earliest(int64_t a, int64_t b) {
 
 // Milliseconds to sleep for timeout_us, rounded up so that a wake never comes
 // before its deadline (an early wake would only sleep again at once).
-int timeout_ms(int64_t timeout_us) {
-    return static_cast<int>((timeout_us + 999) / 1000);
-}
+int timeout_ms(int64_t timeout_us) { return static_cast<int>((timeout_us + 999) / 1000); }
 
 // Sleeps until an event or the timeout (NO_DEADLINE: none).
-bool wait_for_event(SDL_Event *event, int64_t timeout_us) {
+bool wait_for_event(SDL_Event* event, int64_t timeout_us)
+{
     int fd = window_event_fd();
     if (window_is_shown() || fd < 0) {
         if (timeout_us == NO_DEADLINE) return SDL_WaitEvent(event) == 1;
@@ -156,15 +162,17 @@ bool wait_for_event(SDL_Event *event, int64_t timeout_us) {
     return SDL_PollEvent(event) == 1;
 }
 
-} // namespace
+}  // namespace
 
-int64_t host_now_us() {
+int64_t host_now_us()
+{
     static const auto origin = std::chrono::steady_clock::now();
     auto elapsed = std::chrono::steady_clock::now() - origin;
     return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
 }
 
-void host_wait(int64_t deadline_us, bool wake_on_input) {
+void host_wait(int64_t deadline_us, bool wake_on_input)
+{
     uint64_t inputs_at_start = machine.keyboard.input_serial;
     for (;;) {
         int64_t now = host_now_us();
@@ -177,17 +185,18 @@ void host_wait(int64_t deadline_us, bool wake_on_input) {
         SDL_Event event;
         if (wait_for_event(&event, wake_at == NO_DEADLINE ? NO_DEADLINE : wake_at - now)) {
             handle_event(event);
-            while (SDL_PollEvent(&event))
-                handle_event(event);
+            while (SDL_PollEvent(&event)) handle_event(event);
         }
     }
 }
 
-void host_sound(int frequency_hz, int64_t duration_us) {
+void host_sound(int frequency_hz, int64_t duration_us)
+{
     beeper_play(frequency_hz, duration_us, host_now_us());
 }
 
-void host_hold_screen() {
+void host_hold_screen()
+{
     for (;;) {
         int64_t now = host_now_us();
         window_refresh(now);
@@ -201,7 +210,8 @@ void host_hold_screen() {
     }
 }
 
-void host_exit(int status) {
+void host_exit(int status)
+{
     beeper_close();
     window_close();
     SDL_Quit();

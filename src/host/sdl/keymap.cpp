@@ -33,9 +33,9 @@ constexpr KeyPair key_pairs[] = {
     {SDL_SCANCODE_8, 0x08},
     {SDL_SCANCODE_9, 0x09},
     {SDL_SCANCODE_0, 0x0A},
-    {SDL_SCANCODE_MINUS, 0x0B},          // - =
-    {SDL_SCANCODE_EQUALS, 0x0C},         // ^ ~ (JIS), = + (US)
-    {SDL_SCANCODE_INTERNATIONAL3, 0x0D}, // yen |
+    {SDL_SCANCODE_MINUS, 0x0B},           // - =
+    {SDL_SCANCODE_EQUALS, 0x0C},          // ^ ~ (JIS), = + (US)
+    {SDL_SCANCODE_INTERNATIONAL3, 0x0D},  // yen |
     {SDL_SCANCODE_BACKSPACE, 0x0E},
     {SDL_SCANCODE_TAB, 0x0F},
     {SDL_SCANCODE_Q, 0x10},
@@ -48,8 +48,8 @@ constexpr KeyPair key_pairs[] = {
     {SDL_SCANCODE_I, 0x17},
     {SDL_SCANCODE_O, 0x18},
     {SDL_SCANCODE_P, 0x19},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A},  // @ `
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, // [ {
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A},   // @ `
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},  // [ {
     {SDL_SCANCODE_RETURN, 0x1C},
     {SDL_SCANCODE_KP_ENTER, 0x1C},
     {SDL_SCANCODE_A, 0x1D},
@@ -61,10 +61,10 @@ constexpr KeyPair key_pairs[] = {
     {SDL_SCANCODE_J, 0x23},
     {SDL_SCANCODE_K, 0x24},
     {SDL_SCANCODE_L, 0x25},
-    {SDL_SCANCODE_SEMICOLON, 0x26},  // ; +
-    {SDL_SCANCODE_APOSTROPHE, 0x27}, // : *
-    {SDL_SCANCODE_BACKSLASH, 0x28},  // ] } (X11 reports the JIS key here)
-    {SDL_SCANCODE_NONUSHASH, 0x28},  // ] } (USB reports it here)
+    {SDL_SCANCODE_SEMICOLON, 0x26},   // ; +
+    {SDL_SCANCODE_APOSTROPHE, 0x27},  // : *
+    {SDL_SCANCODE_BACKSLASH, 0x28},   // ] } (X11 reports the JIS key here)
+    {SDL_SCANCODE_NONUSHASH, 0x28},   // ] } (USB reports it here)
     {SDL_SCANCODE_Z, 0x29},
     {SDL_SCANCODE_X, 0x2A},
     {SDL_SCANCODE_C, 0x2B},
@@ -75,19 +75,19 @@ constexpr KeyPair key_pairs[] = {
     {SDL_SCANCODE_COMMA, 0x30},
     {SDL_SCANCODE_PERIOD, 0x31},
     {SDL_SCANCODE_SLASH, 0x32},
-    {SDL_SCANCODE_INTERNATIONAL1, 0x33}, // _ (ro)
+    {SDL_SCANCODE_INTERNATIONAL1, 0x33},  // _ (ro)
     {SDL_SCANCODE_SPACE, 0x34},
-    {SDL_SCANCODE_INTERNATIONAL4, 0x35}, // XFER: Henkan
-    {SDL_SCANCODE_PAGEDOWN, 0x36},       // ROLL UP
-    {SDL_SCANCODE_PAGEUP, 0x37},         // ROLL DOWN
+    {SDL_SCANCODE_INTERNATIONAL4, 0x35},  // XFER: Henkan
+    {SDL_SCANCODE_PAGEDOWN, 0x36},        // ROLL UP
+    {SDL_SCANCODE_PAGEUP, 0x37},          // ROLL DOWN
     {SDL_SCANCODE_INSERT, 0x38},
     {SDL_SCANCODE_DELETE, 0x39},
     {SDL_SCANCODE_UP, 0x3A},
     {SDL_SCANCODE_LEFT, 0x3B},
     {SDL_SCANCODE_RIGHT, 0x3C},
     {SDL_SCANCODE_DOWN, 0x3D},
-    {SDL_SCANCODE_HOME, 0x3E}, // HOME/CLR
-    {SDL_SCANCODE_END, 0x3F},  // HELP
+    {SDL_SCANCODE_HOME, 0x3E},  // HOME/CLR
+    {SDL_SCANCODE_END, 0x3F},   // HELP
     {SDL_SCANCODE_KP_MINUS, 0x40},
     {SDL_SCANCODE_KP_DIVIDE, 0x41},
     {SDL_SCANCODE_KP_7, 0x42},
@@ -105,14 +105,14 @@ constexpr KeyPair key_pairs[] = {
     {SDL_SCANCODE_KP_0, 0x4E},
     {SDL_SCANCODE_KP_COMMA, 0x4F},
     {SDL_SCANCODE_KP_PERIOD, 0x50},
-    {SDL_SCANCODE_INTERNATIONAL5, 0x51}, // NFER: Muhenkan
+    {SDL_SCANCODE_INTERNATIONAL5, 0x51},  // NFER: Muhenkan
     {SDL_SCANCODE_F11, 0x52},
     {SDL_SCANCODE_F12, 0x53},
     {SDL_SCANCODE_F13, 0x54},
     {SDL_SCANCODE_F14, 0x55},
     {SDL_SCANCODE_F15, 0x56},
-    {SDL_SCANCODE_PAUSE, 0x60},       // STOP
-    {SDL_SCANCODE_PRINTSCREEN, 0x61}, // COPY
+    {SDL_SCANCODE_PAUSE, 0x60},        // STOP
+    {SDL_SCANCODE_PRINTSCREEN, 0x61},  // COPY
     {SDL_SCANCODE_F1, 0x62},
     {SDL_SCANCODE_F2, 0x63},
     {SDL_SCANCODE_F3, 0x64},
@@ -126,8 +126,8 @@ constexpr KeyPair key_pairs[] = {
     {SDL_SCANCODE_LSHIFT, 0x70},
     {SDL_SCANCODE_RSHIFT, 0x70},
     {SDL_SCANCODE_CAPSLOCK, 0x71},
-    {SDL_SCANCODE_INTERNATIONAL2, 0x72}, // KANA: Katakana/Hiragana
-    {SDL_SCANCODE_SCROLLLOCK, 0x72},     // KANA on boards without that key
+    {SDL_SCANCODE_INTERNATIONAL2, 0x72},  // KANA: Katakana/Hiragana
+    {SDL_SCANCODE_SCROLLLOCK, 0x72},      // KANA on boards without that key
     {SDL_SCANCODE_LALT, 0x73},
     {SDL_SCANCODE_RALT, 0x73},
     {SDL_SCANCODE_LCTRL, 0x74},
@@ -135,23 +135,23 @@ constexpr KeyPair key_pairs[] = {
 };
 
 // Indexed by SDL scancode: the PC-98 scan code, NO_PC98_KEY where none.
-constexpr std::array<int16_t, SDL_NUM_SCANCODES> build_table() {
+constexpr std::array<int16_t, SDL_NUM_SCANCODES> build_table()
+{
     std::array<int16_t, SDL_NUM_SCANCODES> table{};
-    for (auto &entry : table)
-        entry = NO_PC98_KEY;
-    for (const KeyPair &pair : key_pairs)
-        table[pair.pc] = pair.pc98;
+    for (auto& entry : table) entry = NO_PC98_KEY;
+    for (const KeyPair& pair : key_pairs) table[pair.pc] = pair.pc98;
     return table;
 }
 
 constexpr std::array<int16_t, SDL_NUM_SCANCODES> pc98_scan_table = build_table();
 
 static_assert(pc98_scan_table[SDL_SCANCODE_PAGEDOWN] == 0x36);
-static_assert(pc98_scan_table[SDL_SCANCODE_GRAVE] == NO_PC98_KEY); // hankaku/zenkaku: the IME's
+static_assert(pc98_scan_table[SDL_SCANCODE_GRAVE] == NO_PC98_KEY);  // hankaku/zenkaku: the IME's
 
-} // namespace
+}  // namespace
 
-int pc98_scan_of(SDL_Scancode key) {
+int pc98_scan_of(SDL_Scancode key)
+{
     if (key < 0 || key >= SDL_NUM_SCANCODES) return NO_PC98_KEY;
     return pc98_scan_table[key];
 }

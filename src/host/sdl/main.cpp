@@ -14,9 +14,10 @@
 namespace {
 // The program could not start: no font or no display.
 constexpr int cannot_start_status = 2;
-} // namespace
+}  // namespace
 
-int main() {
+int main()
+{
     SDL_SetMainReady();
     char error[512];
     if (!font_load(error, sizeof error) || !window_open(error, sizeof error)) {

@@ -7,4 +7,4 @@
 // CP932 bytes of utf8. A character with no Shift JIS form is left out on its
 // own; the characters around it still arrive. Both the wave dash U+301C and
 // the full-width tilde U+FF5E become 8160h.
-std::string sjis_from_utf8(const char *utf8);
+std::string sjis_from_utf8(const char* utf8);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr char window_title[] =
     "\xe8\x82\xb2\xe5\x85\x90\xe6\x97\xa5\xe8\xa8\x98\xef\xbc\x86"
-    "\xe5\x9f\xba\xe7\xa4\x8e\xe4\xbd\x93\xe6\xb8\xa9"; // 育児日記＆基礎体温
+    "\xe5\x9f\xba\xe7\xa4\x8e\xe4\xbd\x93\xe6\xb8\xa9";  // 育児日記＆基礎体温
 constexpr int default_scale = 2;
 // Room a window manager takes for the title bar and the panels.
 constexpr int desktop_margin = 64;
@@ -36,12 +36,12 @@ constexpr int frame_pixels = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
 constexpr uint32_t composition_ink = 0xFFFFFF;
 constexpr uint32_t composition_paper = 0x202070;
 
-SDL_Window *window = nullptr;
-SDL_Renderer *renderer = nullptr;
-SDL_Texture *texture = nullptr;
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
 
-uint32_t composed[frame_pixels]; // what compose_frame just gave
-uint32_t shown[frame_pixels];    // what the texture holds
+uint32_t composed[frame_pixels];  // what compose_frame just gave
+uint32_t shown[frame_pixels];     // what the texture holds
 bool presented_once = false;
 bool present_pending = false;
 int64_t next_blink_at = NO_DEADLINE;
@@ -57,18 +57,18 @@ bool trace_startup = false;
 
 // Microseconds since the kernel started this process, from /proc/self/stat
 // (its start time is kept in clock ticks, so this is good to one tick).
-long long microseconds_since_process_start() {
-    FILE *f = std::fopen("/proc/self/stat", "r");
+long long microseconds_since_process_start()
+{
+    FILE* f = std::fopen("/proc/self/stat", "r");
     if (!f) return -1;
     char line[1024];
     size_t n = std::fread(line, 1, sizeof line - 1, f);
     std::fclose(f);
     line[n] = '\0';
-    const char *p = std::strrchr(line, ')'); // the command name may hold spaces
+    const char* p = std::strrchr(line, ')');  // the command name may hold spaces
     if (!p) return -1;
     // Field 22 is the start time; p stands before field 3.
-    for (int field = 2; field < 22 && p; field++)
-        p = std::strchr(p + 1, ' ');
+    for (int field = 2; field < 22 && p; field++) p = std::strchr(p + 1, ' ');
     if (!p) return -1;
     long long start_ticks = std::atoll(p + 1);
     timespec now{};
@@ -79,15 +79,17 @@ long long microseconds_since_process_start() {
 
 // With no display at all SDL settles for its off-screen driver, which shows
 // nobody anything (and polls for events). Take it only when asked for by name.
-bool on_a_real_display() {
-    const char *driver = SDL_GetCurrentVideoDriver();
+bool on_a_real_display()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
     bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-    const char *requested = SDL_getenv("SDL_VIDEODRIVER");
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     return !invisible || (requested && std::strcmp(requested, driver) == 0);
 }
 
-int startup_scale() {
+int startup_scale()
+{
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     int scale = default_scale;
@@ -97,15 +99,16 @@ int startup_scale() {
     return scale;
 }
 
-void fill_cell_box(uint32_t *pixels, int x, int width, int y, uint32_t colour) {
+void fill_cell_box(uint32_t* pixels, int x, int width, int y, uint32_t colour)
+{
     for (int row = 0; row < CELL_HEIGHT; row++)
-        for (int dx = 0; dx < width; dx++)
-            pixels[(y + row) * GRAPHICS_WIDTH + x + dx] = colour;
+        for (int dx = 0; dx < width; dx++) pixels[(y + row) * GRAPHICS_WIDTH + x + dx] = colour;
 }
 
 // One glyph of the composition (width 8 or 16) at frame pixel (x, y);
 // a glyph the font lacks shows as the paper alone.
-void draw_composition_glyph(uint32_t *pixels, int x, int y, const uint8_t *glyph, int width) {
+void draw_composition_glyph(uint32_t* pixels, int x, int y, const uint8_t* glyph, int width)
+{
     fill_cell_box(pixels, x, width, y, composition_paper);
     int bytes_per_row = width / 8;
     for (int row = 0; row < CELL_HEIGHT; row++) {
@@ -121,18 +124,19 @@ void draw_composition_glyph(uint32_t *pixels, int x, int y, const uint8_t *glyph
 
 // The text an input method is composing, over the cells from the console
 // cursor on, cut off at the right edge of the screen.
-void draw_composition(uint32_t *pixels) {
-    const TextCursor &cursor = machine.text.cursor;
+void draw_composition(uint32_t* pixels)
+{
+    const TextCursor& cursor = machine.text.cursor;
     int column = cursor.column, row = cursor.row;
     if (row < 1 || row > TEXT_ROWS) return;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(composition.data());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(composition.data());
     size_t length = composition.size();
     for (size_t i = 0; i < length;) {
         bool wide = is_sjis_lead(bytes[i]) && i + 1 < length;
         int cells = wide ? 2 : 1;
         if (column < 1 || column + cells - 1 > TEXT_COLUMNS) return;
         int x = (column - 1) * CELL_WIDTH, y = (row - 1) * CELL_HEIGHT;
-        const uint8_t *glyph = wide ? font_glyph_wide(sjis_to_jis(bytes[i], bytes[i + 1]))
+        const uint8_t* glyph = wide ? font_glyph_wide(sjis_to_jis(bytes[i], bytes[i + 1]))
                                     : font_glyph_narrow(bytes[i]);
         draw_composition_glyph(pixels, x, y, glyph, cells * CELL_WIDTH);
         column += cells;
@@ -140,7 +144,8 @@ void draw_composition(uint32_t *pixels) {
     }
 }
 
-void present() {
+void present()
+{
     int width, height;
     SDL_GetRendererOutputSize(renderer, &width, &height);
     FrameView view = fit_frame(width, height);
@@ -156,7 +161,8 @@ void present() {
     presented_once = true;
 }
 
-void compose(int64_t now_us) {
+void compose(int64_t now_us)
+{
     machine.text_dirty = false;
     machine.graphics_dirty = false;
     composition_changed = false;
@@ -172,10 +178,11 @@ void compose(int64_t now_us) {
 
 // The input method puts its candidate window by this box: keep it on the
 // console cursor, in window pixels after scaling.
-void follow_cursor_with_input_box() {
+void follow_cursor_with_input_box()
+{
     int width, height;
     SDL_GetWindowSize(window, &width, &height);
-    const TextCursor &cursor = machine.text.cursor;
+    const TextCursor& cursor = machine.text.cursor;
     CellRect cell = cell_in_window(fit_frame(width, height), cursor.column, cursor.row);
     SDL_Rect rect{cell.x, cell.y, cell.w, cell.h};
     if (SDL_RectEquals(&rect, &input_rect)) return;
@@ -183,10 +190,11 @@ void follow_cursor_with_input_box() {
     SDL_SetTextInputRect(&input_rect);
 }
 
-} // namespace
+}  // namespace
 
-bool window_open(char *error, size_t error_size) {
-    const char *trace = std::getenv("DIARY98_TRACE_STARTUP");
+bool window_open(char* error, size_t error_size)
+{
+    const char* trace = std::getenv("DIARY98_TRACE_STARTUP");
     trace_startup = trace && std::strcmp(trace, "1") == 0;
     // Nearest-neighbour scaling keeps the dots square and sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -237,7 +245,8 @@ bool window_open(char *error, size_t error_size) {
     return true;
 }
 
-void window_close() {
+void window_close()
+{
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -246,8 +255,9 @@ void window_close() {
     window = nullptr;
 }
 
-void window_refresh(int64_t now_us) {
-    if (!window_is_shown()) return; // the dirty flags wait for the window to come back
+void window_refresh(int64_t now_us)
+{
+    if (!window_is_shown()) return;  // the dirty flags wait for the window to come back
     bool blink_turned = next_blink_at != NO_DEADLINE && now_us >= next_blink_at;
     if (!presented_once || machine.text_dirty || machine.graphics_dirty || blink_turned ||
         composition_changed)
@@ -256,16 +266,16 @@ void window_refresh(int64_t now_us) {
     follow_cursor_with_input_box();
 }
 
-int64_t window_next_blink_us() {
-    return window_is_shown() ? next_blink_at : NO_DEADLINE;
-}
+int64_t window_next_blink_us() { return window_is_shown() ? next_blink_at : NO_DEADLINE; }
 
-void window_needs_present() {
+void window_needs_present()
+{
     present_pending = true;
     input_rect = SDL_Rect{-1, -1, 0, 0};
 }
 
-void window_toggle_fullscreen() {
+void window_toggle_fullscreen()
+{
     if (!fullscreen) {
         SDL_GetWindowSize(window, &windowed_width, &windowed_height);
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -277,17 +287,17 @@ void window_toggle_fullscreen() {
     window_needs_present();
 }
 
-void window_set_composition(const std::string &sjis) {
+void window_set_composition(const std::string& sjis)
+{
     if (sjis == composition) return;
     composition = sjis;
     composition_changed = true;
 }
 
-bool window_is_shown() {
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
-}
+bool window_is_shown() { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN); }
 
-int window_event_fd() {
+int window_event_fd()
+{
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(DIARY98_WITH_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -9,7 +9,7 @@
 #include "host/sdl/frame_view.h"
 
 // Opens the window; on failure writes a one-line reason and returns false.
-bool window_open(char *error, size_t error_size);
+bool window_open(char* error, size_t error_size);
 void window_close();
 
 // Composes and presents when the screen changed, the blink phase turned or
@@ -21,7 +21,7 @@ int64_t window_next_blink_us();
 void window_needs_present();
 void window_toggle_fullscreen();
 // The input method's text being composed (Shift JIS), shown at the cursor.
-void window_set_composition(const std::string &sjis);
+void window_set_composition(const std::string& sjis);
 
 // False while the window is unmapped (minimised): nothing is drawn then.
 bool window_is_shown();
