@@ -1,15 +1,19 @@
 // The window host's own pieces that need no display: the PC to PC-98 key
-// table, text conversion for the console, and where the frame sits.
+// table, text conversion for the console, where the frame sits and how an
+// input method's composition is drawn over it.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "host/script/script.h"
+#include "host/sdl/composition.h"
 #include "host/sdl/frame_view.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/sjis_text.h"
+#include "machine/font.h"
 #include "machine/machine.h"
 
 namespace {
@@ -186,6 +190,69 @@ TEST(FrameView, CellsInWindowPixels)
     CellRect last = cell_in_window(view, 80, 25);
     EXPECT_EQ(last.x, 60 + 79 * 16);
     EXPECT_EQ(last.y, 10 + 24 * 32);
+}
+
+constexpr uint32_t untouched = 0x123456;
+
+struct Frame {
+    std::vector<uint32_t> pixels =
+        std::vector<uint32_t>(GRAPHICS_WIDTH * GRAPHICS_HEIGHT, untouched);
+    uint32_t at(int x, int y) const { return pixels[y * GRAPHICS_WIDTH + x]; }
+    // Pixels of the box [x0, x1) x [y0, y1) that are not the untouched colour.
+    int drawn_in(int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) n += at(x, y) != untouched;
+        return n;
+    }
+    int drawn() const { return drawn_in(0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT); }
+};
+
+class Composition : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char error[256];
+        ASSERT_TRUE(font_load(error, sizeof error)) << error;
+    }
+};
+
+// "あa" from cell (10, 5): two cells for あ, one for a, nothing elsewhere;
+// ink and paper only, the last raster line of each cell underlined.
+TEST_F(Composition, CoversItsCellsFromTheCursor)
+{
+    Frame f;
+    draw_composition(f.pixels.data(), to_sjis("あa"), 10, 5);
+    int x0 = 9 * CELL_WIDTH, y0 = 4 * CELL_HEIGHT, x1 = x0 + 3 * CELL_WIDTH, y1 = y0 + CELL_HEIGHT;
+    EXPECT_EQ(f.drawn_in(x0, y0, x1, y1), 3 * CELL_WIDTH * CELL_HEIGHT);
+    EXPECT_EQ(f.drawn(), 3 * CELL_WIDTH * CELL_HEIGHT);
+    int ink = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            uint32_t p = f.at(x, y);
+            EXPECT_TRUE(p == COMPOSITION_INK || p == COMPOSITION_PAPER);
+            ink += p == COMPOSITION_INK;
+        }
+    for (int x = x0; x < x1; x++) EXPECT_EQ(f.at(x, y1 - 1), COMPOSITION_INK);
+    EXPECT_GT(ink, 3 * CELL_WIDTH + 20);  // the glyphs themselves, not just the underline
+}
+
+// At the right edge a double-byte character that would need column 81 is
+// left out, and nothing is written past the frame at the bottom right.
+TEST_F(Composition, StopsAtTheRightEdge)
+{
+    Frame f;
+    draw_composition(f.pixels.data(), to_sjis("aあい"), 79, 25);
+    EXPECT_EQ(f.drawn(), CELL_WIDTH * CELL_HEIGHT);  // the "a" in column 79 alone
+    EXPECT_EQ(f.at(GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1), untouched);
+    Frame g;
+    draw_composition(g.pixels.data(), to_sjis("あい"), 79, 25);
+    EXPECT_EQ(g.drawn(), 2 * CELL_WIDTH * CELL_HEIGHT);
+    Frame off;
+    draw_composition(off.pixels.data(), "a", 1, 26);
+    draw_composition(off.pixels.data(), "a", 0, 1);
+    EXPECT_EQ(off.drawn(), 0);
 }
 
 }  // namespace

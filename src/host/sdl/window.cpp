@@ -6,6 +6,8 @@
 // screen costs two or three presents a second (the highlight's blink).
 #include "host/sdl/window.h"
 
+#include "host/sdl/composition.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <unistd.h>
@@ -16,8 +18,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "machine/font.h"
-#include "machine/jis.h"
 #include "machine/machine.h"
 
 namespace {
@@ -30,11 +30,6 @@ constexpr int default_scale = 2;
 constexpr int desktop_margin = 64;
 
 constexpr int frame_pixels = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
-
-// The composition's colours: white on dark blue, underlined, like an input
-// method's own inline text.
-constexpr uint32_t composition_ink = 0xFFFFFF;
-constexpr uint32_t composition_paper = 0x202070;
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -99,51 +94,6 @@ int startup_scale()
     return scale;
 }
 
-void fill_cell_box(uint32_t* pixels, int x, int width, int y, uint32_t colour)
-{
-    for (int row = 0; row < CELL_HEIGHT; row++)
-        for (int dx = 0; dx < width; dx++) pixels[(y + row) * GRAPHICS_WIDTH + x + dx] = colour;
-}
-
-// One glyph of the composition (width 8 or 16) at frame pixel (x, y);
-// a glyph the font lacks shows as the paper alone.
-void draw_composition_glyph(uint32_t* pixels, int x, int y, const uint8_t* glyph, int width)
-{
-    fill_cell_box(pixels, x, width, y, composition_paper);
-    int bytes_per_row = width / 8;
-    for (int row = 0; row < CELL_HEIGHT; row++) {
-        for (int dx = 0; dx < width && glyph; dx++) {
-            uint8_t bits = glyph[row * bytes_per_row + dx / 8];
-            if (bits & (0x80 >> (dx % 8)))
-                pixels[(y + row) * GRAPHICS_WIDTH + x + dx] = composition_ink;
-        }
-    }
-    for (int dx = 0; dx < width; dx++)
-        pixels[(y + CELL_HEIGHT - 1) * GRAPHICS_WIDTH + x + dx] = composition_ink;
-}
-
-// The text an input method is composing, over the cells from the console
-// cursor on, cut off at the right edge of the screen.
-void draw_composition(uint32_t* pixels)
-{
-    const TextCursor& cursor = machine.text.cursor;
-    int column = cursor.column, row = cursor.row;
-    if (row < 1 || row > TEXT_ROWS) return;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(composition.data());
-    size_t length = composition.size();
-    for (size_t i = 0; i < length;) {
-        bool wide = is_sjis_lead(bytes[i]) && i + 1 < length;
-        int cells = wide ? 2 : 1;
-        if (column < 1 || column + cells - 1 > TEXT_COLUMNS) return;
-        int x = (column - 1) * CELL_WIDTH, y = (row - 1) * CELL_HEIGHT;
-        const uint8_t* glyph = wide ? font_glyph_wide(sjis_to_jis(bytes[i], bytes[i + 1]))
-                                    : font_glyph_narrow(bytes[i]);
-        draw_composition_glyph(pixels, x, y, glyph, cells * CELL_WIDTH);
-        column += cells;
-        i += static_cast<size_t>(cells);
-    }
-}
-
 void present()
 {
     int width, height;
@@ -167,7 +117,9 @@ void compose(int64_t now_us)
     machine.graphics_dirty = false;
     composition_changed = false;
     compose_frame(composed, now_us);
-    if (!composition.empty()) draw_composition(composed);
+    if (!composition.empty())
+        draw_composition(composed, composition, machine.text.cursor.column,
+                         machine.text.cursor.row);
     int64_t to_blink = next_blink_change_us(now_us);
     next_blink_at = to_blink == NO_DEADLINE ? NO_DEADLINE : now_us + to_blink;
     if (presented_once && std::memcmp(composed, shown, sizeof shown) == 0) return;

@@ -1,0 +1,14 @@
+// The text an input method is composing, drawn over the frame where it will
+// land: from the console cursor on, in the machine's own glyphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Draws the Shift JIS text into a 640 x 400 frame from text cell (column,
+// row), 1-based: white on dark blue, underlined. What would pass the right
+// edge of the screen is left out; nothing wraps.
+void draw_composition(uint32_t* pixels, const std::string& sjis, int column, int row);
+
+constexpr uint32_t COMPOSITION_INK = 0xFFFFFF;
+constexpr uint32_t COMPOSITION_PAPER = 0x202070;
