@@ -137,6 +137,15 @@ e2e_wait_exit() {
   E2E_DIARY_PID=""
 }
 
+# The program prints nothing on standard error but the start-up trace the
+# harness asks for.
+e2e_expect_quiet_stderr() {
+  local other
+  other=$(grep -v 'first frame' "$E2E_DIR/diary.stderr" || true)
+  [[ -z $other ]] || e2e_fail "standard error: $other"
+  e2e_log "ok: nothing on standard error"
+}
+
 # A picture of the whole X screen, for people: $E2E_ARTEFACTS/NAME-STEP.png.
 e2e_screenshot() {
   command -v import >/dev/null || return 0

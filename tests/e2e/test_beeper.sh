@@ -3,6 +3,8 @@
 # a refused key in the editor sounds the 50 ms error tone at 2000 Hz, an
 # out-of-range temperature the 0.1 s beep of tone 4 (timer count 932:
 # 2636.9 Hz). Once quiet, the device closes and the file stops growing.
+# Through ALSA on a machine that may have no sound card the same keys work
+# (silently, then) and nothing is said about it.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "${1:?usage: $0 path/to/diary98}" beeper
@@ -29,3 +31,17 @@ e2e_key Right
 e2e_key Return
 e2e_wait_exit 10
 e2e_expect_eq "status after quit without saving" 0 "$E2E_STATUS"
+e2e_expect_quiet_stderr
+
+export SDL_AUDIODRIVER=alsa
+e2e_start_diary
+e2e_key Return
+e2e_type "a"
+e2e_type "40"
+e2e_key Return
+e2e_key Escape
+e2e_key Right
+e2e_key Return
+e2e_wait_exit 10
+e2e_expect_eq "status after quit without saving, through ALSA" 0 "$E2E_STATUS"
+e2e_expect_quiet_stderr

@@ -38,3 +38,4 @@ e2e_key Return
 e2e_wait_exit 10
 e2e_expect_eq "status after quit without saving" 0 "$E2E_STATUS"
 e2e_expect_eq "the empty month deleted" missing "$(e2e_file_size "$E2E_WORK/$month")"
+e2e_expect_quiet_stderr

@@ -4,7 +4,10 @@
 #include "host/sdl/beeper.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "machine/machine.h"
@@ -25,10 +28,30 @@ bool unavailable = false;  // tried once and failed: stay silent
 int last_pitch_hz = power_on_pitch_hz;
 int64_t close_at = NO_DEADLINE;
 
-bool open_device()
+// ALSA's library tells standard error, in eight lines, that a machine has no
+// sound card before SDL can answer "no device". A silent diary says nothing:
+// standard error goes to /dev/null while the device opens.
+int quiet_stderr()
 {
-    if (device) return true;
-    if (unavailable) return false;
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    return saved;
+}
+
+void restore_stderr(int saved)
+{
+    if (saved < 0) return;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
+
+bool try_open_device()
+{
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         unavailable = true;
         return false;
@@ -46,6 +69,16 @@ bool open_device()
     }
     device_rate = have.freq;
     return true;
+}
+
+bool open_device()
+{
+    if (device) return true;
+    if (unavailable) return false;
+    int saved = quiet_stderr();
+    bool opened = try_open_device();
+    restore_stderr(saved);
+    return opened;
 }
 
 std::vector<int16_t> square_wave(int frequency_hz, int64_t duration_us)
