@@ -119,6 +119,21 @@ e2e_type() {
   sleep "$E2E_SETTLE"
 }
 
+# Input focus away from the diary and back, as when the user clicks into
+# another program and returns. The focus goes to the root window with the
+# pointer off the diary's window (a root focus hands keys to the window
+# under the pointer); the window is centred, so the corner is outside.
+e2e_focus_away() {
+  xdotool mousemove 0 0
+  xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
+  sleep "$E2E_SETTLE"
+}
+e2e_focus_back() {
+  xdotool mousemove --window "$E2E_WINDOW" 10 10
+  xdotool windowfocus --sync "$E2E_WINDOW"
+  sleep "$E2E_SETTLE"
+}
+
 # The window manager's close button: a request the diary answers itself.
 e2e_close_window() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$E2E_WINDOW"
