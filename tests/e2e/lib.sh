@@ -23,6 +23,11 @@ e2e_fail() {
 
 e2e_need_tools() {
   local tool
+  E2E_FAKETIME_LIBRARY=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+  if [[ -z $E2E_FAKETIME_LIBRARY ]]; then
+    e2e_log "skipped: libfaketime is not installed (scripts/deps --test)"
+    exit "$E2E_SKIP"
+  fi
   for tool in Xvfb xdotool python3; do
     if ! command -v "$tool" >/dev/null; then
       e2e_log "skipped: $tool is not installed (scripts/deps --test)"
@@ -71,12 +76,17 @@ e2e_begin() {
   e2e_start_xvfb
 }
 
-# This month's file name as the diary builds it from the date:
-# "nore" + (year - 1900) + two-digit month + ".dat".
+# The date the diary sees: fixed, so that a run across midnight at the end of
+# a month cannot change its file. Only the wall clock is moved; the monotonic
+# clock the host waits on stays real.
+E2E_DATE=${E2E_DATE:-2026-12-20 12:00:00}
+
+# The month file's name for that date: "nore" + (year - 1900) + two-digit
+# month + ".dat".
 e2e_month_file() {
   local year month
-  year=$(date +%Y)
-  month=$(date +%m)
+  year=$(date -d "$E2E_DATE" +%Y)
+  month=$(date -d "$E2E_DATE" +%m)
   printf 'nore%d%s.dat' $((10#$year - 1900)) "$month"
 }
 
@@ -87,7 +97,10 @@ e2e_file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
 # keys. Sets E2E_DIARY_PID and E2E_WINDOW.
 e2e_start_diary() {
   : >"$E2E_DIR/diary.stderr"
-  (cd "$E2E_WORK" && exec env DIARY98_TRACE_STARTUP=1 "$E2E_BINARY" \
+  # The preload, not the faketime wrapper, which would run the diary as a
+  # child and hide its process id.
+  (cd "$E2E_WORK" && exec env DIARY98_TRACE_STARTUP=1 LD_PRELOAD="$E2E_FAKETIME_LIBRARY" \
+     FAKETIME="@$E2E_DATE" FAKETIME_DONT_FAKE_MONOTONIC=1 "$E2E_BINARY" \
      >"$E2E_DIR/diary.stdout" 2>"$E2E_DIR/diary.stderr") &
   E2E_DIARY_PID=$!
   local tries=0
