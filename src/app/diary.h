@@ -27,22 +27,22 @@ constexpr int MONTH_FILE_SIZE = MONTH_RECORDS * static_cast<int>(sizeof(DayRecor
 static_assert(MONTH_FILE_SIZE == 1736);
 
 struct Today {
-    int16_t year; // full year
+    int16_t year;  // full year
     uint8_t day;
     uint8_t month;
 };
 
 // Subsystem 1's state: the month and the cursor.
 struct Diary {
-    DayRecord month_records[MONTH_RECORDS]; // the only copy of the data; record i is day i + 1
-    int16_t days_in_month;                  // 28..31
-    Today today;                            // read once at start-up
-    char month_file_path[32];               // "nore" + (year - 1900) + two-digit month + ".dat"
-    int month_file_handle;                  // -1 when no file is open
-    int16_t cursor_column;                  // 0 temperature, 1 SEX, 2 diary
-    int16_t cursor_row;                     // text row 5..19
-    int16_t current_day;                    // record index 0..days_in_month - 1
-    uint8_t startup_steps[12];              // the start-up steps taken, in order
+    DayRecord month_records[MONTH_RECORDS];  // the only copy of the data; record i is day i + 1
+    int16_t days_in_month;                   // 28..31
+    Today today;                             // read once at start-up
+    char month_file_path[32];                // "nore" + (year - 1900) + two-digit month + ".dat"
+    int month_file_handle;                   // -1 when no file is open
+    int16_t cursor_column;                   // 0 temperature, 1 SEX, 2 diary
+    int16_t cursor_row;                      // text row 5..19
+    int16_t current_day;                     // record index 0..days_in_month - 1
+    uint8_t startup_steps[12];               // the start-up steps taken, in order
     int16_t startup_step_count;
 };
 extern Diary diary;
@@ -97,4 +97,4 @@ int16_t run_exit_menu();
 [[noreturn]] void fatal_error(int16_t code);
 // "\nERROR CODE n" and "\nmessage" on standard output.
 void write_error_report(int16_t code);
-extern const char *const error_messages[5];
+extern const char* const error_messages[5];

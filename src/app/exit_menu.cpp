@@ -22,13 +22,13 @@ static_assert(sizeof menu_choice_width / sizeof menu_choice_width[0] == menu_cho
 
 enum MenuChoice : int16_t { CHOICE_SAVE, CHOICE_QUIT, CHOICE_BACK };
 
-constexpr const char *rule_line =
+constexpr const char* rule_line =
     "\x81y\x91\xe6"
     "12\x8f\xf0\x81z\x81@\x81\xa9 \x81\xa8\x83L\x81[\x82\xc5\x91I\x91\xf0\x82\xb5 "
     "\x81yRETURN\x81z\x83L\x81[\x82\xc5\x8e\xc0\x8ds\x82\xb5\x82\xdc\x82\xb7\x81"
     "D";
 // 【第12条】　← →キーで選択し 【RETURN】キーで実行します．
-constexpr const char *menu_line =
+constexpr const char* menu_line =
     "\x95\xdb\x91\xb6\x82\xb5\x82\xc4\x8fI\x97\xb9\x82\xb7\x82\xe9        "
     "\x8d\x5c\x82\xed\x82\xb8\x8fI\x97\xb9\x82\xb7\x82\xe9        "
     "\x93\xfc\x97\xcd\x82\xc9\x96\xdf\x82\xe9";
@@ -36,11 +36,10 @@ constexpr const char *menu_line =
 
 constexpr int16_t write_failure = 3;
 
-void blank_help_area() {
-    clear_cells(2, 21, 480);
-}
+void blank_help_area() { clear_cells(2, 21, 480); }
 
-void show_menu() {
+void show_menu()
+{
     hide_cursor();
     blank_help_area();
     console_move(4, 22);
@@ -49,11 +48,13 @@ void show_menu() {
     console_write(menu_line);
 }
 
-void mark_choice(int16_t choice, uint16_t style) {
+void mark_choice(int16_t choice, uint16_t style)
+{
     fill_attributes(menu_choice_x[choice], 24, menu_choice_width[choice], 6, style);
 }
 
-MenuChoice pick_choice() {
+MenuChoice pick_choice()
+{
     int16_t selection = CHOICE_SAVE;
     mark_choice(selection, 3);
     for (;;) {
@@ -76,14 +77,16 @@ MenuChoice pick_choice() {
 }
 
 // Between the rule and the choices, where the user looks before choosing again.
-void show_save_failure() {
+void show_save_failure()
+{
     console_move(4, 23);
     console_format("ERROR CODE %d  %s", write_failure, error_messages[write_failure]);
 }
 
-} // namespace
+}  // namespace
 
-int16_t run_exit_menu() {
+int16_t run_exit_menu()
+{
     bool save_failed = false;
     for (;;) {
         show_menu();

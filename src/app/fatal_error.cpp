@@ -11,31 +11,30 @@
 #include "pc98/keyboard.h"
 #include "pc98/lio.h"
 
-const char *const error_messages[5] = {
+const char* const error_messages[5] = {
     "\x83\x81\x83\x82\x83\x8a\x95s\x91\xab\x82\xc5\x82\xb7\x81"
-    "D", // メモリ不足です．
+    "D",  // メモリ不足です．
     "\x83t\x83@\x83"
     "C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9"
     "\x82\xf1\x81"
-    "D", // ファイルがオープンできません．
+    "D",  // ファイルがオープンできません．
     "\x83t\x83@\x83"
     "C\x83\x8b\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94s"
     "\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
-    "D", // ファイルの読み込みに失敗しました．
+    "D",  // ファイルの読み込みに失敗しました．
     "\x83t\x83@\x83"
     "C\x83\x8b\x82\xcc\x8f\x91\x82\xab\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94s"
     "\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
-    "D", // ファイルの書き込みに失敗しました．
+    "D",  // ファイルの書き込みに失敗しました．
     "",
 };
 
 namespace {
-int16_t known_code(int16_t code) {
-    return code >= 0 && code <= 4 ? code : 4;
-}
-} // namespace
+int16_t known_code(int16_t code) { return code >= 0 && code <= 4 ? code : 4; }
+}  // namespace
 
-void write_error_report(int16_t code) {
+void write_error_report(int16_t code)
+{
     code = known_code(code);
     char line[24];
     std::snprintf(line, sizeof line, "\nERROR CODE %d", code);
@@ -44,7 +43,8 @@ void write_error_report(int16_t code) {
     dos_write_stdout(error_messages[code]);
 }
 
-void fatal_error(int16_t code) {
+void fatal_error(int16_t code)
+{
     code = known_code(code);
     // Closed, never deleted: an empty month file stays for the next start.
     if (diary.month_file_handle != -1) dos_close(diary.month_file_handle);

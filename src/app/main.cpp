@@ -14,7 +14,8 @@
 
 namespace {
 
-Diary start_state() {
+Diary start_state()
+{
     Diary d{};
     d.month_file_handle = -1;
     d.cursor_column = 0;
@@ -23,19 +24,21 @@ Diary start_state() {
     return d;
 }
 
-void note_step(StartupStep step) {
+void note_step(StartupStep step)
+{
     if (diary.startup_step_count < static_cast<int16_t>(sizeof diary.startup_steps))
         diary.startup_steps[diary.startup_step_count++] = step;
 }
 
 // Without its work area the graphics ROM must not be called at all, so the
 // program cannot show its screen: it says why and stops.
-[[noreturn]] void graphics_unavailable() {
-    constexpr const char *message = "\x83O\x83\x89\x83t\x83"
+[[noreturn]] void graphics_unavailable()
+{
+    constexpr const char* message = "\x83O\x83\x89\x83t\x83"
                                     "B\x83"
                                     "b\x83N\x89\xe6\x96\xca\x82\xf0\x8f\x89\x8a\xfa\x89\xbb"
                                     "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81"
-                                    "D"; // グラフィック画面を初期化できません．
+                                    "D";  // グラフィック画面を初期化できません．
     dos_write_stdout(message);
     dos_write_stdout("\n");
     console_write(message);
@@ -45,18 +48,20 @@ void note_step(StartupStep step) {
     dos_exit(1);
 }
 
-void read_today() {
+void read_today()
+{
     DosDate date = dos_get_date();
     diary.today.year = static_cast<int16_t>(date.year);
     diary.today.month = static_cast<uint8_t>(date.month);
     diary.today.day = static_cast<uint8_t>(date.day);
 }
 
-} // namespace
+}  // namespace
 
 Diary diary = start_state();
 
-void diary_reset_state() {
+void diary_reset_state()
+{
     if (diary.month_file_handle != -1) dos_close(diary.month_file_handle);
     diary = start_state();
     dos_file_reset();
@@ -66,7 +71,8 @@ void diary_reset_state() {
     field_edit_reset();
 }
 
-void start_up() {
+void start_up()
+{
     note_step(STEP_CLEAR_TEXT);
     clear_text_screen();
     note_step(STEP_LIO_INIT);
@@ -91,14 +97,16 @@ void start_up() {
     draw_graph();
 }
 
-int diary_main() {
+int diary_main()
+{
     start_up();
     note_step(STEP_KEY_LOOP);
     run_key_loop();
     return 0;
 }
 
-int16_t run_key_loop() {
+int16_t run_key_loop()
+{
     show_navigation_help();
     console_move(column_x[diary.cursor_column], diary.cursor_row);
     mark_current_cell(3);
@@ -125,7 +133,8 @@ int16_t run_key_loop() {
     }
 }
 
-void shut_down() {
+void shut_down()
+{
     close_month_file();
     lio_clear();
     clear_text_screen();

@@ -20,13 +20,12 @@ constexpr size_t path_capacity = 4096;
 constexpr char temporary_suffix[] = ".tmp";
 constexpr long tail_start = MONTH_FILE_SIZE;
 
-bool is_leap_year(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // The file the month's name finally stands for: a symbolic link is written
 // through, so the link itself stays as the user made it.
-bool month_file_target(char *target) {
+bool month_file_target(char* target)
+{
     DosFileInfo info;
     if (dos_file_info(diary.month_file_path, false, &info) && info.kind == DOS_KIND_LINK)
         return dos_resolve_path(diary.month_file_path, target, path_capacity) == 0;
@@ -35,14 +34,16 @@ bool month_file_target(char *target) {
     return true;
 }
 
-bool temporary_name(const char *target, char *temporary) {
+bool temporary_name(const char* target, char* temporary)
+{
     return std::snprintf(temporary, path_capacity, "%s%s", target, temporary_suffix) <
            static_cast<int>(path_capacity);
 }
 
 // A save cut short by a crash may have left its temporary file; the month
 // file itself is whole, so the leftover only goes.
-void remove_stale_temporary() {
+void remove_stale_temporary()
+{
     char target[path_capacity], temporary[path_capacity];
     if (!month_file_target(target) || !temporary_name(target, temporary)) return;
     DosFileInfo info;
@@ -50,17 +51,20 @@ void remove_stale_temporary() {
         dos_delete(temporary);
 }
 
-bool month_file_exists() {
+bool month_file_exists()
+{
     DosFileInfo info;
     return dos_file_info(diary.month_file_path, true, &info) && info.kind != DOS_KIND_DIRECTORY;
 }
 
-bool write_image(int handle) {
+bool write_image(int handle)
+{
     return dos_write(handle, diary.month_records, MONTH_FILE_SIZE) == MONTH_FILE_SIZE;
 }
 
 // Bytes past the 31 records are not the diary's to drop: the new file keeps them.
-bool copy_tail(const char *target, long target_length, int destination) {
+bool copy_tail(const char* target, long target_length, int destination)
+{
     if (target_length <= tail_start) return true;
     int source = dos_open(target, DOS_OPEN_READ);
     if (source < 0) return false;
@@ -80,13 +84,15 @@ bool copy_tail(const char *target, long target_length, int destination) {
 
 enum SaveResult { SAVE_DONE, SAVE_FAILED, SAVE_NO_TEMPORARY };
 
-int create_temporary(const char *temporary) {
+int create_temporary(const char* temporary)
+{
     int handle = dos_create_new(temporary);
     if (handle == DOS_FILE_EXISTS && dos_delete(temporary) == 0) handle = dos_create_new(temporary);
     return handle;
 }
 
-SaveResult replace_atomically(const char *target, const DosFileInfo &former) {
+SaveResult replace_atomically(const char* target, const DosFileInfo& former)
+{
     char temporary[path_capacity];
     if (!temporary_name(target, temporary)) return SAVE_NO_TEMPORARY;
     int handle = create_temporary(temporary);
@@ -104,7 +110,8 @@ SaveResult replace_atomically(const char *target, const DosFileInfo &former) {
 
 // The former first bytes are read back first, so that a write that fails
 // half way can put them back.
-SaveResult write_in_place(const char *target) {
+SaveResult write_in_place(const char* target)
+{
     int handle = dos_open(target, DOS_OPEN_READ_WRITE_CREATE);
     if (handle < 0) return SAVE_FAILED;
     static uint8_t former[MONTH_FILE_SIZE];
@@ -122,9 +129,10 @@ SaveResult write_in_place(const char *target) {
     return ok ? SAVE_DONE : SAVE_FAILED;
 }
 
-} // namespace
+}  // namespace
 
-int16_t month_length(int16_t year, int8_t month) {
+int16_t month_length(int16_t year, int8_t month)
+{
     switch (month) {
     case 1:
     case 3:
@@ -142,12 +150,14 @@ int16_t month_length(int16_t year, int8_t month) {
     }
 }
 
-void build_month_file_name() {
+void build_month_file_name()
+{
     std::snprintf(diary.month_file_path, sizeof diary.month_file_path, "%s%d%02d%s", "nore",
                   diary.today.year - 1900, diary.today.month, ".dat");
 }
 
-void open_month_file() {
+void open_month_file()
+{
     build_month_file_name();
     // Asked before the open, which creates a missing file.
     bool is_new = !month_file_exists();
@@ -162,19 +172,21 @@ void open_month_file() {
     prepare_month(is_new);
 }
 
-void prepare_month(bool is_new) {
+void prepare_month(bool is_new)
+{
     diary.days_in_month = month_length(static_cast<int16_t>(diary.today.year - 1900),
                                        static_cast<int8_t>(diary.today.month));
     if (!is_new) return;
     for (int i = 0; i < diary.days_in_month; i++) {
-        DayRecord &r = diary.month_records[i];
+        DayRecord& r = diary.month_records[i];
         r.year = static_cast<int16_t>(diary.today.year - 1900);
         r.month = diary.today.month;
         r.day = static_cast<uint8_t>(i + 1);
     }
 }
 
-int save_month_file() {
+int save_month_file()
+{
     char target[path_capacity];
     if (!month_file_target(target)) return -1;
     DosFileInfo former;
@@ -186,7 +198,8 @@ int save_month_file() {
     return write_in_place(target) == SAVE_DONE ? 0 : -1;
 }
 
-void close_month_file() {
+void close_month_file()
+{
     if (diary.month_file_handle != -1) dos_close(diary.month_file_handle);
     diary.month_file_handle = -1;
     // By name: the handle still holds the old file when a save has just

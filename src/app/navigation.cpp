@@ -19,21 +19,24 @@ constexpr int16_t first_row = 5;
 constexpr int16_t last_row = 19;
 constexpr int16_t last_column = 2;
 
-void scroll_forward() {
+void scroll_forward()
+{
     move_text_rows(first_row - 1, first_row, last_row - first_row);
     redraw_day_row(last_row);
     move_graphics_rect(153, 79, 293, 303, 153, 63);
     redraw_bar(last_row - 1);
 }
 
-void scroll_backward() {
+void scroll_backward()
+{
     move_text_rows(first_row, first_row - 1, last_row - first_row);
     redraw_day_row(first_row);
     move_graphics_rect(153, 63, 293, 287, 153, 79);
     redraw_bar(first_row - 1);
 }
 
-void step_down() {
+void step_down()
+{
     diary.cursor_row++;
     diary.current_day++;
     if (diary.cursor_row <= last_row) return;
@@ -45,7 +48,8 @@ void step_down() {
     scroll_forward();
 }
 
-void step_up() {
+void step_up()
+{
     diary.cursor_row--;
     diary.current_day--;
     if (diary.cursor_row >= first_row) return;
@@ -57,14 +61,16 @@ void step_up() {
     scroll_backward();
 }
 
-} // namespace
+}  // namespace
 
-void mark_current_cell(uint16_t style) {
+void mark_current_cell(uint16_t style)
+{
     fill_attributes(column_x[diary.cursor_column], diary.cursor_row,
                     column_width[diary.cursor_column], 6, style);
 }
 
-int16_t move_cursor(uint16_t key) {
+int16_t move_cursor(uint16_t key)
+{
     // Unmarked before any scroll, so that the moved rows carry no highlight.
     mark_current_cell(0);
     switch (key) {

@@ -21,9 +21,9 @@ namespace {
 constexpr uint16_t history_capacity = 10;
 
 struct ColumnEdit {
-    int16_t maximum_length; // the field holds one byte more, for the terminator
+    int16_t maximum_length;  // the field holds one byte more, for the terminator
     int16_t mode;
-    InputHistory *history;
+    InputHistory* history;
 };
 
 constexpr ColumnEdit column_edits[3] = {
@@ -35,7 +35,8 @@ static_assert(sizeof(DayRecord::temperature_text) == 5 + 1);
 static_assert(sizeof(DayRecord::sex_text) == 2 + 1);
 static_assert(sizeof(DayRecord::diary_text) == 40 + 1);
 
-uint8_t *column_field(DayRecord &record, int16_t column) {
+uint8_t* column_field(DayRecord& record, int16_t column)
+{
     switch (column) {
     case 0: return record.temperature_text;
     case 1: return record.sex_text;
@@ -54,10 +55,10 @@ constexpr int16_t no_bar = 153;
 // digits with a point, 0 when there is none), but no further than the
 // field's own bytes and in any locale. With at most six digits the digits
 // and the power of ten are exact, so the one division rounds as strtod does.
-double leading_number(const uint8_t *text, size_t size) {
+double leading_number(const uint8_t* text, size_t size)
+{
     size_t i = 0;
-    while (i < size && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        i++;
+    while (i < size && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
     bool negative = false;
     if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     double digits = 0, scale = 1;
@@ -76,14 +77,15 @@ double leading_number(const uint8_t *text, size_t size) {
     return negative ? -value : value;
 }
 
-} // namespace
+}  // namespace
 
-int16_t bar_end_for_temperature(const uint8_t *text, bool *out_of_range) {
+int16_t bar_end_for_temperature(const uint8_t* text, bool* out_of_range)
+{
     *out_of_range = false;
     if (text[0] == 0) return no_bar;
     size_t size = sizeof(DayRecord::temperature_text);
-    const void *end = std::memchr(text, 0, size);
-    if (end) size = static_cast<size_t>(static_cast<const uint8_t *>(end) - text);
+    const void* end = std::memchr(text, 0, size);
+    if (end) size = static_cast<size_t>(static_cast<const uint8_t*>(end) - text);
     double t = leading_number(text, size);
     if (!(t >= lowest_temperature && t <= highest_temperature)) {
         *out_of_range = true;
@@ -92,15 +94,16 @@ int16_t bar_end_for_temperature(const uint8_t *text, bool *out_of_range) {
     return static_cast<int16_t>((t - lowest_temperature) * pixels_per_degree + graph_left);
 }
 
-int16_t edit_field() {
+int16_t edit_field()
+{
     line_editor.cursor_blink_rate = 12;
     line_editor.cursor_blink = 1;
     show_field_help();
     console_move(column_x[diary.cursor_column], diary.cursor_row);
 
-    DayRecord &record = diary.month_records[diary.current_day];
-    const ColumnEdit &edit = column_edits[diary.cursor_column];
-    uint8_t *field = column_field(record, diary.cursor_column);
+    DayRecord& record = diary.month_records[diary.current_day];
+    const ColumnEdit& edit = column_edits[diary.cursor_column];
+    uint8_t* field = column_field(record, diary.cursor_column);
     // A damaged file may hold a text without its terminator; the editor
     // must not run past the field.
     field[edit.maximum_length] = 0;
@@ -120,9 +123,10 @@ int16_t edit_field() {
     return result;
 }
 
-void field_edit_reset() {
-    InputHistory *const histories[] = {&temperature_history, &sex_history, &diary_history};
-    for (InputHistory *history : histories) {
+void field_edit_reset()
+{
+    InputHistory* const histories[] = {&temperature_history, &sex_history, &diary_history};
+    for (InputHistory* history : histories) {
         history_clear(history);
         *history = InputHistory{history_capacity, 0, nullptr, nullptr};
     }

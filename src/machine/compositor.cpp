@@ -57,35 +57,33 @@ constexpr uint8_t wide_box_right[CELL_HEIGHT] = {0xFF, 0x01, 0x01, 0x01, 0x01, 0
 
 // Microseconds of one blink phase: 2 x rate frames at 56.4 Hz. The CRT's rate
 // field is five bits; 0 counts as 32, the counter's full turn.
-int64_t blink_phase_us() {
+int64_t blink_phase_us()
+{
     int rate = machine.text.cursor.rate & 0x1F;
     if (rate == 0) rate = 32;
     return int64_t{rate} * 2 * 10'000'000 / 564;
 }
 
-int64_t blink_phase(int64_t now_us) {
-    return now_us > 0 ? now_us / blink_phase_us() : 0;
-}
+int64_t blink_phase(int64_t now_us) { return now_us > 0 ? now_us / blink_phase_us() : 0; }
 
-bool blink_hides_text(int64_t phase) {
-    return phase % 4 == 3;
-}
+bool blink_hides_text(int64_t phase) { return phase % 4 == 3; }
 
 // --- cells ------------------------------------------------------------------------
 
-bool cell_hidden(uint8_t attr, int64_t phase) {
+bool cell_hidden(uint8_t attr, int64_t phase)
+{
     return !(attr & ATTR_SHOWN) || ((attr & ATTR_BLINK) && blink_hides_text(phase));
 }
 
 // The 16 dot rows of the character in the word, before reverse; blank words
 // light nothing.
-void glyph_dots(uint16_t word, uint8_t dots[CELL_HEIGHT]) {
+void glyph_dots(uint16_t word, uint8_t dots[CELL_HEIGHT])
+{
     if (text_word_is_double(word)) {
-        const uint8_t *glyph = font_glyph_wide(text_word_jis(word));
+        const uint8_t* glyph = font_glyph_wide(text_word_jis(word));
         int half = text_word_is_right(word) ? 1 : 0;
-        const uint8_t *box = half ? wide_box_right : wide_box_left;
-        for (int y = 0; y < CELL_HEIGHT; y++)
-            dots[y] = glyph ? glyph[y * 2 + half] : box[y];
+        const uint8_t* box = half ? wide_box_right : wide_box_left;
+        for (int y = 0; y < CELL_HEIGHT; y++) dots[y] = glyph ? glyph[y * 2 + half] : box[y];
         return;
     }
     uint8_t code = static_cast<uint8_t>(word & 0xFF);
@@ -93,29 +91,29 @@ void glyph_dots(uint16_t word, uint8_t dots[CELL_HEIGHT]) {
         std::memset(dots, 0, CELL_HEIGHT);
         return;
     }
-    const uint8_t *glyph = font_glyph_narrow(code);
+    const uint8_t* glyph = font_glyph_narrow(code);
     std::memcpy(dots, glyph ? glyph : narrow_box, CELL_HEIGHT);
 }
 
 // The dots the cell lights at this blink phase and their colour.
-void cell_look(int index, int64_t phase, uint8_t dots[CELL_HEIGHT], uint32_t *colour) {
+void cell_look(int index, int64_t phase, uint8_t dots[CELL_HEIGHT], uint32_t* colour)
+{
     uint8_t attr = machine.text.attrs[index];
-    *colour = palette_rgb[attr >> 5]; // text colours 0..7 (G R B) are the eight full ones
+    *colour = palette_rgb[attr >> 5];  // text colours 0..7 (G R B) are the eight full ones
     if (cell_hidden(attr, phase)) {
         std::memset(dots, 0, CELL_HEIGHT);
         return;
     }
     glyph_dots(machine.text.chars[index], dots);
     if (attr & ATTR_REVERSE)
-        for (int y = 0; y < CELL_HEIGHT; y++)
-            dots[y] = static_cast<uint8_t>(~dots[y]);
+        for (int y = 0; y < CELL_HEIGHT; y++) dots[y] = static_cast<uint8_t>(~dots[y]);
 }
 
 // --- pixels ----------------------------------------------------------------------
 
-void graphics_line_plain(uint32_t *out, const uint8_t *graphics, int count) {
-    for (int i = 0; i < count; i++)
-        out[i] = palette_rgb[graphics[i] & 15];
+void graphics_line_plain(uint32_t* out, const uint8_t* graphics, int count)
+{
+    for (int i = 0; i < count; i++) out[i] = palette_rgb[graphics[i] & 15];
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -124,31 +122,32 @@ void graphics_line_plain(uint32_t *out, const uint8_t *graphics, int count) {
 // numbers as indexes, then interleaved into 0x00RRGGBB words. Four times
 // faster than a table lookup per pixel, which alone would eat most of the
 // frame budget.
-template <int shift> constexpr std::array<uint8_t, 16> palette_plane() {
+template <int shift> constexpr std::array<uint8_t, 16> palette_plane()
+{
     std::array<uint8_t, 16> plane{};
-    for (int i = 0; i < 16; i++)
-        plane[i] = static_cast<uint8_t>(palette_rgb[i] >> shift);
+    for (int i = 0; i < 16; i++) plane[i] = static_cast<uint8_t>(palette_rgb[i] >> shift);
     return plane;
 }
 alignas(16) constexpr std::array<uint8_t, 16> blue_plane = palette_plane<0>();
 alignas(16) constexpr std::array<uint8_t, 16> green_plane = palette_plane<8>();
 alignas(16) constexpr std::array<uint8_t, 16> red_plane = palette_plane<16>();
 
-__attribute__((target("ssse3"))) void graphics_line_shuffled(uint32_t *out, const uint8_t *graphics,
-                                                             int count) {
-    const __m128i blue = _mm_load_si128(reinterpret_cast<const __m128i *>(blue_plane.data()));
-    const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i *>(green_plane.data()));
-    const __m128i red = _mm_load_si128(reinterpret_cast<const __m128i *>(red_plane.data()));
+__attribute__((target("ssse3"))) void graphics_line_shuffled(uint32_t* out, const uint8_t* graphics,
+                                                             int count)
+{
+    const __m128i blue = _mm_load_si128(reinterpret_cast<const __m128i*>(blue_plane.data()));
+    const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i*>(green_plane.data()));
+    const __m128i red = _mm_load_si128(reinterpret_cast<const __m128i*>(red_plane.data()));
     const __m128i low_nibble = _mm_set1_epi8(15), zero = _mm_setzero_si128();
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        __m128i colours = _mm_loadu_si128(reinterpret_cast<const __m128i *>(graphics + i));
+        __m128i colours = _mm_loadu_si128(reinterpret_cast<const __m128i*>(graphics + i));
         colours = _mm_and_si128(colours, low_nibble);
         __m128i b = _mm_shuffle_epi8(blue, colours), g = _mm_shuffle_epi8(green, colours);
         __m128i r = _mm_shuffle_epi8(red, colours);
         __m128i bg_low = _mm_unpacklo_epi8(b, g), bg_high = _mm_unpackhi_epi8(b, g);
         __m128i r_low = _mm_unpacklo_epi8(r, zero), r_high = _mm_unpackhi_epi8(r, zero);
-        auto *o = reinterpret_cast<__m128i *>(out + i);
+        auto* o = reinterpret_cast<__m128i*>(out + i);
         _mm_storeu_si128(o, _mm_unpacklo_epi16(bg_low, r_low));
         _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg_low, r_low));
         _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_high, r_high));
@@ -158,9 +157,10 @@ __attribute__((target("ssse3"))) void graphics_line_shuffled(uint32_t *out, cons
 }
 #endif
 
-using GraphicsLine = void (*)(uint32_t *, const uint8_t *, int);
+using GraphicsLine = void (*)(uint32_t*, const uint8_t*, int);
 
-GraphicsLine pick_graphics_line() {
+GraphicsLine pick_graphics_line()
+{
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("ssse3")) return graphics_line_shuffled;
@@ -169,7 +169,8 @@ GraphicsLine pick_graphics_line() {
 }
 
 // count pixels of one raster line of the graphics plane in RGB.
-void draw_graphics_line(uint32_t *out, const uint8_t *graphics, int count) {
+void draw_graphics_line(uint32_t* out, const uint8_t* graphics, int count)
+{
     static const GraphicsLine line = pick_graphics_line();
     line(out, graphics, count);
 }
@@ -185,20 +186,21 @@ constexpr std::array<std::array<uint32_t, CELL_WIDTH>, 256> dot_masks = [] {
 }();
 
 // Lights one raster line of a cell over the graphics already in out.
-inline void light_dots(uint32_t *out, uint8_t dots, uint32_t colour) {
-    const std::array<uint32_t, CELL_WIDTH> &lit = dot_masks[dots];
-    for (int i = 0; i < CELL_WIDTH; i++)
-        out[i] = (out[i] & ~lit[i]) | (colour & lit[i]);
+inline void light_dots(uint32_t* out, uint8_t dots, uint32_t colour)
+{
+    const std::array<uint32_t, CELL_WIDTH>& lit = dot_masks[dots];
+    for (int i = 0; i < CELL_WIDTH; i++) out[i] = (out[i] & ~lit[i]) | (colour & lit[i]);
 }
 
-void draw_cell(uint32_t *pixels, int index, int64_t phase) {
+void draw_cell(uint32_t* pixels, int index, int64_t phase)
+{
     uint8_t dots[CELL_HEIGHT];
     uint32_t colour;
     cell_look(index, phase, dots, &colour);
     int x = (index % TEXT_COLUMNS) * CELL_WIDTH;
     int top = (index / TEXT_COLUMNS) * CELL_HEIGHT;
     for (int y = 0; y < CELL_HEIGHT; y++) {
-        uint32_t *out = pixels + (top + y) * GRAPHICS_WIDTH + x;
+        uint32_t* out = pixels + (top + y) * GRAPHICS_WIDTH + x;
         graphics_line_plain(out, &machine.graphics[top + y][x], CELL_WIDTH);
         if (dots[y]) light_dots(out, dots[y], colour);
     }
@@ -206,14 +208,15 @@ void draw_cell(uint32_t *pixels, int index, int64_t phase) {
 
 // One text row's band of the frame, raster line by raster line: the graphics
 // of the whole line, then the lit dots of its cells.
-void draw_cell_row(uint32_t *pixels, int row, int64_t phase) {
+void draw_cell_row(uint32_t* pixels, int row, int64_t phase)
+{
     uint8_t dots[TEXT_COLUMNS][CELL_HEIGHT];
     uint32_t colours[TEXT_COLUMNS];
     for (int c = 0; c < TEXT_COLUMNS; c++)
         cell_look(row * TEXT_COLUMNS + c, phase, dots[c], &colours[c]);
     for (int y = 0; y < CELL_HEIGHT; y++) {
         int line = row * CELL_HEIGHT + y;
-        uint32_t *out = pixels + line * GRAPHICS_WIDTH;
+        uint32_t* out = pixels + line * GRAPHICS_WIDTH;
         draw_graphics_line(out, machine.graphics[line], GRAPHICS_WIDTH);
         for (int c = 0; c < TEXT_COLUMNS; c++)
             if (dots[c][y]) light_dots(out + c * CELL_WIDTH, dots[c][y], colours[c]);
@@ -227,37 +230,39 @@ void draw_cell_row(uint32_t *pixels, int row, int64_t phase) {
 struct CursorLook {
     int index = -1;
     int top = 0, bottom = -1;
-    bool operator==(const CursorLook &) const = default;
+    bool operator==(const CursorLook&) const = default;
 };
 
-bool cursor_on_screen(const TextCursor &c) {
+bool cursor_on_screen(const TextCursor& c)
+{
     int bottom = c.bottom < CELL_HEIGHT ? c.bottom : CELL_HEIGHT - 1;
     return c.display && c.column >= 1 && c.column <= TEXT_COLUMNS && c.row >= 1 &&
            c.row <= TEXT_ROWS && c.top <= bottom;
 }
 
-CursorLook cursor_look(int64_t phase) {
-    const TextCursor &c = machine.text.cursor;
+CursorLook cursor_look(int64_t phase)
+{
+    const TextCursor& c = machine.text.cursor;
     if (!cursor_on_screen(c) || (c.blink && phase % 2 != 0)) return CursorLook{};
     int bottom = c.bottom < CELL_HEIGHT ? c.bottom : CELL_HEIGHT - 1;
     return CursorLook{(c.row - 1) * TEXT_COLUMNS + (c.column - 1), c.top, bottom};
 }
 
-void draw_cursor(uint32_t *pixels, const CursorLook &cursor) {
+void draw_cursor(uint32_t* pixels, const CursorLook& cursor)
+{
     if (cursor.index < 0) return;
     int x = (cursor.index % TEXT_COLUMNS) * CELL_WIDTH;
     int top = (cursor.index / TEXT_COLUMNS) * CELL_HEIGHT;
     for (int y = cursor.top; y <= cursor.bottom; y++) {
-        uint32_t *out = pixels + (top + y) * GRAPHICS_WIDTH + x;
-        for (int i = 0; i < CELL_WIDTH; i++)
-            out[i] ^= INVERT_RGB;
+        uint32_t* out = pixels + (top + y) * GRAPHICS_WIDTH + x;
+        for (int i = 0; i < CELL_WIDTH; i++) out[i] ^= INVERT_RGB;
     }
 }
 
 // --- the shadow of the last frame ---------------------------------------------------
 
 struct Shadow {
-    const uint32_t *frame = nullptr; // the buffer these inputs were composed into
+    const uint32_t* frame = nullptr;  // the buffer these inputs were composed into
     uint16_t chars[TEXT_CELLS];
     uint8_t attrs[TEXT_CELLS];
     bool hidden_by_blink[TEXT_CELLS];
@@ -267,28 +272,30 @@ struct Shadow {
 
 Shadow shadow;
 
-bool blink_hidden_now(int index, int64_t phase) {
+bool blink_hidden_now(int index, int64_t phase)
+{
     return (machine.text.attrs[index] & ATTR_BLINK) && blink_hides_text(phase);
 }
 
-void remember_inputs(const uint32_t *pixels, int64_t phase, const CursorLook &cursor) {
+void remember_inputs(const uint32_t* pixels, int64_t phase, const CursorLook& cursor)
+{
     shadow.frame = pixels;
     std::memcpy(shadow.chars, machine.text.chars, sizeof shadow.chars);
     std::memcpy(shadow.attrs, machine.text.attrs, sizeof shadow.attrs);
-    for (int i = 0; i < TEXT_CELLS; i++)
-        shadow.hidden_by_blink[i] = blink_hidden_now(i, phase);
+    for (int i = 0; i < TEXT_CELLS; i++) shadow.hidden_by_blink[i] = blink_hidden_now(i, phase);
     std::memcpy(shadow.graphics, machine.graphics, sizeof shadow.graphics);
     shadow.cursor = cursor;
 }
 
 // Marks the cells whose graphics changed since the shadow, and brings the
 // shadow's graphics up to date.
-void mark_graphics_changes(bool dirty[TEXT_CELLS]) {
+void mark_graphics_changes(bool dirty[TEXT_CELLS])
+{
     for (int y = 0; y < GRAPHICS_HEIGHT; y++) {
-        const uint8_t *now = machine.graphics[y];
-        uint8_t *before = shadow.graphics[y];
+        const uint8_t* now = machine.graphics[y];
+        uint8_t* before = shadow.graphics[y];
         if (std::memcmp(now, before, GRAPHICS_WIDTH) == 0) continue;
-        bool *row_dirty = &dirty[(y / CELL_HEIGHT) * TEXT_COLUMNS];
+        bool* row_dirty = &dirty[(y / CELL_HEIGHT) * TEXT_COLUMNS];
         for (int c = 0; c < TEXT_COLUMNS; c++) {
             int x = c * CELL_WIDTH;
             if (std::memcmp(now + x, before + x, CELL_WIDTH) != 0) row_dirty[c] = true;
@@ -297,7 +304,8 @@ void mark_graphics_changes(bool dirty[TEXT_CELLS]) {
     }
 }
 
-void mark_text_changes(bool dirty[TEXT_CELLS], int64_t phase) {
+void mark_text_changes(bool dirty[TEXT_CELLS], int64_t phase)
+{
     for (int i = 0; i < TEXT_CELLS; i++) {
         bool hidden = blink_hidden_now(i, phase);
         if (machine.text.chars[i] != shadow.chars[i] || machine.text.attrs[i] != shadow.attrs[i] ||
@@ -310,7 +318,8 @@ void mark_text_changes(bool dirty[TEXT_CELLS], int64_t phase) {
     }
 }
 
-void include_cell(FrameRect *rect, int index) {
+void include_cell(FrameRect* rect, int index)
+{
     int x = (index % TEXT_COLUMNS) * CELL_WIDTH, y = (index / TEXT_COLUMNS) * CELL_HEIGHT;
     if (rect->width == 0) {
         *rect = FrameRect{x, y, CELL_WIDTH, CELL_HEIGHT};
@@ -325,12 +334,12 @@ void include_cell(FrameRect *rect, int index) {
     rect->height = bottom - rect->y;
 }
 
-} // namespace
+}  // namespace
 
-void compose_frame(uint32_t *pixels, int64_t now_us) {
+void compose_frame(uint32_t* pixels, int64_t now_us)
+{
     int64_t phase = blink_phase(now_us);
-    for (int row = 0; row < TEXT_ROWS; row++)
-        draw_cell_row(pixels, row, phase);
+    for (int row = 0; row < TEXT_ROWS; row++) draw_cell_row(pixels, row, phase);
     CursorLook cursor = cursor_look(phase);
     draw_cursor(pixels, cursor);
     remember_inputs(pixels, phase, cursor);
@@ -338,7 +347,8 @@ void compose_frame(uint32_t *pixels, int64_t now_us) {
     machine.graphics_dirty = false;
 }
 
-FrameRect compose_frame_update(uint32_t *pixels, int64_t now_us) {
+FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us)
+{
     if (pixels != shadow.frame) {
         compose_frame(pixels, now_us);
         return FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
@@ -366,8 +376,9 @@ FrameRect compose_frame_update(uint32_t *pixels, int64_t now_us) {
     return changed;
 }
 
-int64_t next_blink_change_us(int64_t now_us) {
-    const TextCursor &c = machine.text.cursor;
+int64_t next_blink_change_us(int64_t now_us)
+{
+    const TextCursor& c = machine.text.cursor;
     bool cursor_blinks = c.blink && cursor_on_screen(c);
     bool text_blinks = false;
     for (int i = 0; i < TEXT_CELLS && !text_blinks; i++) {
@@ -380,7 +391,6 @@ int64_t next_blink_change_us(int64_t now_us) {
     // Blinking text alone changes only on entering and leaving its hidden phase.
     int64_t next = phase + 1;
     if (!cursor_blinks)
-        while (blink_hides_text(next) == blink_hides_text(next - 1))
-            next++;
+        while (blink_hides_text(next) == blink_hides_text(next - 1)) next++;
     return next * length - (now_us > 0 ? now_us : 0);
 }

@@ -19,7 +19,8 @@ DosFileFault dos_file_fault = nullptr;
 namespace {
 
 // False (with errno set) when the hook refuses the call.
-bool allowed(DosFileService service, size_t *length = nullptr) {
+bool allowed(DosFileService service, size_t* length = nullptr)
+{
     if (!dos_file_fault) return true;
     size_t unused = 0;
     int error = dos_file_fault(service, length ? length : &unused);
@@ -28,16 +29,18 @@ bool allowed(DosFileService service, size_t *length = nullptr) {
     return false;
 }
 
-DosFileKind kind_of(mode_t mode) {
+DosFileKind kind_of(mode_t mode)
+{
     if (S_ISREG(mode)) return DOS_KIND_REGULAR;
     if (S_ISDIR(mode)) return DOS_KIND_DIRECTORY;
     if (S_ISLNK(mode)) return DOS_KIND_LINK;
     return DOS_KIND_OTHER;
 }
 
-} // namespace
+}  // namespace
 
-bool dos_file_info(const char *path, bool follow_link, DosFileInfo *info) {
+bool dos_file_info(const char* path, bool follow_link, DosFileInfo* info)
+{
     *info = DosFileInfo{};
     if (!allowed(DOS_FILE_INFO)) return false;
     struct stat st {};
@@ -51,7 +54,8 @@ bool dos_file_info(const char *path, bool follow_link, DosFileInfo *info) {
     return true;
 }
 
-int dos_resolve_path(const char *path, char *resolved, size_t size) {
+int dos_resolve_path(const char* path, char* resolved, size_t size)
+{
     if (!allowed(DOS_FILE_RESOLVE)) return -1;
     char full[PATH_MAX];
     if (!realpath(path, full)) return -1;
@@ -63,7 +67,8 @@ int dos_resolve_path(const char *path, char *resolved, size_t size) {
     return 0;
 }
 
-int dos_open(const char *path, DosOpenMode mode) {
+int dos_open(const char* path, DosOpenMode mode)
+{
     if (!allowed(DOS_FILE_OPEN)) return -1;
     int flags = mode == DOS_OPEN_READ ? O_RDONLY : O_RDWR | O_CREAT;
     int handle;
@@ -73,7 +78,8 @@ int dos_open(const char *path, DosOpenMode mode) {
     return handle;
 }
 
-int dos_create_new(const char *path) {
+int dos_create_new(const char* path)
+{
     if (!allowed(DOS_FILE_CREATE_NEW)) return -1;
     int handle;
     do {
@@ -83,9 +89,10 @@ int dos_create_new(const char *path) {
     return handle;
 }
 
-long dos_read(int handle, void *buffer, size_t length) {
+long dos_read(int handle, void* buffer, size_t length)
+{
     if (!allowed(DOS_FILE_READ)) return -1;
-    auto *bytes = static_cast<char *>(buffer);
+    auto* bytes = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < length) {
         ssize_t n = read(handle, bytes + done, length - done);
@@ -97,8 +104,9 @@ long dos_read(int handle, void *buffer, size_t length) {
     return static_cast<long>(done);
 }
 
-long dos_write(int handle, const void *buffer, size_t length) {
-    const auto *bytes = static_cast<const char *>(buffer);
+long dos_write(int handle, const void* buffer, size_t length)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < length) {
         size_t chunk = length - done;
@@ -113,24 +121,28 @@ long dos_write(int handle, const void *buffer, size_t length) {
     return static_cast<long>(done);
 }
 
-long dos_seek(int handle, long offset) {
+long dos_seek(int handle, long offset)
+{
     if (!allowed(DOS_FILE_SEEK)) return -1;
     return static_cast<long>(lseek(handle, offset, SEEK_SET));
 }
 
-int dos_truncate(int handle, long length) {
+int dos_truncate(int handle, long length)
+{
     if (!allowed(DOS_FILE_TRUNCATE)) return -1;
     return ftruncate(handle, length);
 }
 
-long dos_file_length(int handle) {
+long dos_file_length(int handle)
+{
     if (!allowed(DOS_FILE_LENGTH)) return -1;
     struct stat st {};
     if (fstat(handle, &st) != 0) return -1;
     return static_cast<long>(st.st_size);
 }
 
-int dos_set_attributes(int handle, const DosFileInfo &like) {
+int dos_set_attributes(int handle, const DosFileInfo& like)
+{
     if (!allowed(DOS_FILE_SET_ATTRIBUTES)) return -1;
     // Only a privileged process may give a file away; for anyone else the
     // new file is theirs already, as the old one was.
@@ -138,33 +150,38 @@ int dos_set_attributes(int handle, const DosFileInfo &like) {
     return fchmod(handle, static_cast<mode_t>(like.mode));
 }
 
-int dos_commit(int handle) {
+int dos_commit(int handle)
+{
     if (!allowed(DOS_FILE_COMMIT)) return -1;
     return fsync(handle);
 }
 
-int dos_close(int handle) {
+int dos_close(int handle)
+{
     if (!allowed(DOS_FILE_CLOSE)) {
-        close(handle); // the handle is gone either way
+        close(handle);  // the handle is gone either way
         return -1;
     }
     return close(handle);
 }
 
-int dos_delete(const char *path) {
+int dos_delete(const char* path)
+{
     if (!allowed(DOS_FILE_DELETE)) return -1;
     return unlink(path);
 }
 
-int dos_rename(const char *from, const char *to) {
+int dos_rename(const char* from, const char* to)
+{
     if (!allowed(DOS_FILE_RENAME)) return -1;
     return std::rename(from, to);
 }
 
-int dos_commit_directory(const char *path) {
+int dos_commit_directory(const char* path)
+{
     if (!allowed(DOS_FILE_COMMIT_DIRECTORY)) return -1;
     char directory[PATH_MAX];
-    const char *slash = std::strrchr(path, '/');
+    const char* slash = std::strrchr(path, '/');
     if (!slash) {
         std::strcpy(directory, ".");
     } else {
@@ -182,6 +199,4 @@ int dos_commit_directory(const char *path) {
     return result;
 }
 
-void dos_file_reset() {
-    dos_file_fault = nullptr;
-}
+void dos_file_reset() { dos_file_fault = nullptr; }

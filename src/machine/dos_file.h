@@ -29,7 +29,7 @@ enum DosFileService : uint8_t {
 
 // 0 lets the service run; any other value fails it with that error number.
 // For DOS_FILE_WRITE, *length may be lowered to make the write short.
-using DosFileFault = int (*)(DosFileService service, size_t *length);
+using DosFileFault = int (*)(DosFileService service, size_t* length);
 extern DosFileFault dos_file_fault;
 
 enum DosFileKind : uint8_t {
@@ -43,33 +43,33 @@ enum DosFileKind : uint8_t {
 struct DosFileInfo {
     DosFileKind kind;
     long length;
-    unsigned mode;  // permission bits
-    unsigned links; // names of the same file
+    unsigned mode;   // permission bits
+    unsigned links;  // names of the same file
     unsigned owner;
     unsigned group;
 };
 
 enum DosOpenMode : uint8_t {
-    DOS_OPEN_READ,              // an existing file, read only
-    DOS_OPEN_READ_WRITE_CREATE, // read and write, created (read and write permission) when missing
+    DOS_OPEN_READ,               // an existing file, read only
+    DOS_OPEN_READ_WRITE_CREATE,  // read and write, created (read and write permission) when missing
 };
 
 // Result of dos_create_new when the name is taken.
 constexpr int DOS_FILE_EXISTS = -2;
 
 // What is at path: a link itself when follow_link is off. False when nothing is.
-bool dos_file_info(const char *path, bool follow_link, DosFileInfo *info);
+bool dos_file_info(const char* path, bool follow_link, DosFileInfo* info);
 // The absolute name of the file path finally names, links followed. 0 when done.
-int dos_resolve_path(const char *path, char *resolved, size_t size);
+int dos_resolve_path(const char* path, char* resolved, size_t size);
 // A handle, or -1.
-int dos_open(const char *path, DosOpenMode mode);
+int dos_open(const char* path, DosOpenMode mode);
 // A new file readable and writable by its owner only; DOS_FILE_EXISTS when
 // something of that name exists (a link is not followed), -1 otherwise.
-int dos_create_new(const char *path);
+int dos_create_new(const char* path);
 // Bytes read, fewer only at the end of the file; -1 on an error.
-long dos_read(int handle, void *buffer, size_t length);
+long dos_read(int handle, void* buffer, size_t length);
 // Bytes written, fewer when the device took no more; -1 on an error.
-long dos_write(int handle, const void *buffer, size_t length);
+long dos_write(int handle, const void* buffer, size_t length);
 // The new position from the start, or -1.
 long dos_seek(int handle, long offset);
 int dos_truncate(int handle, long length);
@@ -77,15 +77,15 @@ int dos_truncate(int handle, long length);
 long dos_file_length(int handle);
 // Gives the open file the permissions and the owner of another (the owner
 // only where the host allows it). 0 when done.
-int dos_set_attributes(int handle, const DosFileInfo &like);
+int dos_set_attributes(int handle, const DosFileInfo& like);
 // Waits until the file's data is on the disk. 0 when done.
 int dos_commit(int handle);
 int dos_close(int handle);
-int dos_delete(const char *path);
+int dos_delete(const char* path);
 // Replaces `to` by `from` in one step. 0 when done.
-int dos_rename(const char *from, const char *to);
+int dos_rename(const char* from, const char* to);
 // Puts the directory holding path (its entries: creations, renames) on the disk.
-int dos_commit_directory(const char *path);
+int dos_commit_directory(const char* path);
 
 // No fault hook; for a fresh start.
 void dos_file_reset();

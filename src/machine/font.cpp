@@ -27,14 +27,14 @@
 
 namespace {
 
-constexpr const char *install_hint = "apt-get install xfonts-shinonome";
+constexpr const char* install_hint = "apt-get install xfonts-shinonome";
 
 // The faces and the registry each must declare, so that a renamed or
 // swapped file is caught at start-up rather than drawing the wrong script.
 enum FaceRole { FACE_ASCII, FACE_KANA, FACE_KANJI, FACE_COUNT };
 struct FaceFile {
-    const char *name;
-    const char *registry;
+    const char* name;
+    const char* registry;
     int width;
 };
 constexpr FaceFile face_files[FACE_COUNT] = {
@@ -44,7 +44,7 @@ constexpr FaceFile face_files[FACE_COUNT] = {
 };
 
 constexpr int GLYPH_ROWS = 16;
-constexpr int JIS_SPAN = 94; // 21h..7Eh in each byte
+constexpr int JIS_SPAN = 94;  // 21h..7Eh in each byte
 constexpr int WIDE_CODES = JIS_SPAN * JIS_SPAN;
 
 enum GlyphState : uint8_t { GLYPH_UNKNOWN, GLYPH_PRESENT, GLYPH_MISSING };
@@ -52,9 +52,9 @@ enum GlyphState : uint8_t { GLYPH_UNKNOWN, GLYPH_PRESENT, GLYPH_MISSING };
 struct FontState {
     FT_Library library = nullptr;
     FT_Face faces[FACE_COUNT] = {};
-    std::vector<uint8_t> files[FACE_COUNT]; // the unpacked font files the faces read
+    std::vector<uint8_t> files[FACE_COUNT];  // the unpacked font files the faces read
     bool loaded = false;
-    bool tried = false; // a lazy load is attempted once, not on every glyph
+    bool tried = false;  // a lazy load is attempted once, not on every glyph
     GlyphState narrow_state[256] = {};
     uint8_t narrow_rows[256][GLYPH_ROWS] = {};
     GlyphState wide_state[WIDE_CODES] = {};
@@ -64,19 +64,20 @@ static_assert(sizeof(FontState::wide_rows[0]) == 32);
 
 FontState font;
 
-void close_faces() {
-    for (FT_Face &face : font.faces) {
+void close_faces()
+{
+    for (FT_Face& face : font.faces) {
         if (face) FT_Done_Face(face);
         face = nullptr;
     }
     if (font.library) FT_Done_FreeType(font.library);
     font.library = nullptr;
-    for (std::vector<uint8_t> &file : font.files)
-        std::vector<uint8_t>().swap(file);
+    for (std::vector<uint8_t>& file : font.files) std::vector<uint8_t>().swap(file);
 }
 
-bool read_file(const char *path, std::vector<uint8_t> *bytes) {
-    std::FILE *f = std::fopen(path, "rb");
+bool read_file(const char* path, std::vector<uint8_t>* bytes)
+{
+    std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
     bytes->clear();
     uint8_t chunk[65536];
@@ -91,21 +92,19 @@ bool read_file(const char *path, std::vector<uint8_t> *bytes) {
 // A gzip stream cannot seek backwards without inflating again from its start,
 // and a PCF face seeks to every glyph it loads: unpacked once into memory, the
 // 16 x 16 face renders a glyph in microseconds instead of a millisecond.
-void *memory_alloc(FT_Memory, long size) {
-    return std::malloc(static_cast<size_t>(size));
-}
-void memory_free(FT_Memory, void *block) {
-    std::free(block);
-}
-void *memory_realloc(FT_Memory, long, long size, void *block) {
+void* memory_alloc(FT_Memory, long size) { return std::malloc(static_cast<size_t>(size)); }
+void memory_free(FT_Memory, void* block) { std::free(block); }
+void* memory_realloc(FT_Memory, long, long size, void* block)
+{
     return std::realloc(block, static_cast<size_t>(size));
 }
 FT_MemoryRec_ inflate_memory = {nullptr, memory_alloc, memory_free, memory_realloc};
 
-bool unpack_gzip(const std::vector<uint8_t> &packed, std::vector<uint8_t> *bytes) {
+bool unpack_gzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>* bytes)
+{
     constexpr size_t largest_font = 16 << 20;
     if (packed.size() < 18) return false;
-    const uint8_t *tail = packed.data() + packed.size() - 4; // ISIZE: the unpacked length
+    const uint8_t* tail = packed.data() + packed.size() - 4;  // ISIZE: the unpacked length
     size_t size = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
     if (size == 0 || size > largest_font) return false;
     bytes->resize(size);
@@ -117,20 +116,22 @@ bool unpack_gzip(const std::vector<uint8_t> &packed, std::vector<uint8_t> *bytes
     return true;
 }
 
-bool registry_matches(FT_Face face, const char *expected) {
-    const char *encoding = nullptr;
-    const char *registry = nullptr;
+bool registry_matches(FT_Face face, const char* expected)
+{
+    const char* encoding = nullptr;
+    const char* registry = nullptr;
     if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) != 0 || !registry) return false;
     return std::strncmp(registry, expected, std::strlen(expected)) == 0;
 }
 
 // Opens one face with its one bitmap strike and its charmap, which maps the
 // font's own code (JIS or the byte) to a glyph.
-bool open_face(const char *dir, const FaceFile &file, int role, char *error, size_t error_size) {
+bool open_face(const char* dir, const FaceFile& file, int role, char* error, size_t error_size)
+{
     char path[1024];
     std::snprintf(path, sizeof path, "%s/%s", dir, file.name);
     std::vector<uint8_t> packed;
-    FT_Face *face = &font.faces[role];
+    FT_Face* face = &font.faces[role];
     if (!read_file(path, &packed) || !unpack_gzip(packed, &font.files[role]) ||
         FT_New_Memory_Face(font.library, font.files[role].data(),
                            static_cast<FT_Long>(font.files[role].size()), 0, face) != 0) {
@@ -151,10 +152,11 @@ bool open_face(const char *dir, const FaceFile &file, int role, char *error, siz
 
 // Renders the glyph for code into rows (16 rows of width / 8 bytes, bit 7
 // leftmost), placed on the face's baseline; false when the face lacks it.
-bool render_glyph(FT_Face face, FT_ULong code, int width, uint8_t *rows) {
+bool render_glyph(FT_Face face, FT_ULong code, int width, uint8_t* rows)
+{
     FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
-    const FT_Bitmap &bitmap = face->glyph->bitmap;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return false;
     int bytes_per_row = width / 8;
     std::memset(rows, 0, static_cast<size_t>(GLYPH_ROWS * bytes_per_row));
@@ -163,7 +165,7 @@ bool render_glyph(FT_Face face, FT_ULong code, int width, uint8_t *rows) {
     for (int y = 0; y < static_cast<int>(bitmap.rows); y++) {
         int row = top + y;
         if (row < 0 || row >= GLYPH_ROWS) continue;
-        const uint8_t *source = bitmap.buffer + y * bitmap.pitch;
+        const uint8_t* source = bitmap.buffer + y * bitmap.pitch;
         for (int x = 0; x < static_cast<int>(bitmap.width); x++) {
             int column = left + x;
             if (column < 0 || column >= width || !(source[x / 8] & (0x80 >> (x % 8)))) continue;
@@ -173,16 +175,18 @@ bool render_glyph(FT_Face face, FT_ULong code, int width, uint8_t *rows) {
     return true;
 }
 
-bool ensure_loaded() {
+bool ensure_loaded()
+{
     if (font.loaded) return true;
     if (font.tried) return false;
     char ignored[256];
     return font_load(ignored, sizeof ignored);
 }
 
-} // namespace
+}  // namespace
 
-bool font_load_from(const char *dir, char *error, size_t error_size) {
+bool font_load_from(const char* dir, char* error, size_t error_size)
+{
     font_unload();
     font.tried = true;
     if (FT_Init_FreeType(&font.library) != 0) {
@@ -200,12 +204,14 @@ bool font_load_from(const char *dir, char *error, size_t error_size) {
     return true;
 }
 
-bool font_load(char *error, size_t error_size) {
+bool font_load(char* error, size_t error_size)
+{
     if (font.loaded) return true;
     return font_load_from(DIARY98_FONT_DIR, error, error_size);
 }
 
-void font_unload() {
+void font_unload()
+{
     close_faces();
     font.loaded = false;
     font.tried = false;
@@ -213,11 +219,10 @@ void font_unload() {
     std::memset(font.wide_state, GLYPH_UNKNOWN, sizeof font.wide_state);
 }
 
-bool font_loaded() {
-    return font.loaded;
-}
+bool font_loaded() { return font.loaded; }
 
-const uint8_t *font_glyph_narrow(uint8_t code) {
+const uint8_t* font_glyph_narrow(uint8_t code)
+{
     if (font.narrow_state[code] == GLYPH_UNKNOWN) {
         if (!ensure_loaded()) return nullptr;
         FT_Face face =
@@ -228,7 +233,8 @@ const uint8_t *font_glyph_narrow(uint8_t code) {
     return font.narrow_state[code] == GLYPH_PRESENT ? font.narrow_rows[code] : nullptr;
 }
 
-const uint8_t *font_glyph_wide(uint16_t jis) {
+const uint8_t* font_glyph_wide(uint16_t jis)
+{
     int j1 = jis >> 8, j2 = jis & 0xFF;
     if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return nullptr;
     int slot = (j1 - 0x21) * JIS_SPAN + (j2 - 0x21);

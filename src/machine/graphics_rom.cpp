@@ -31,31 +31,29 @@
 namespace {
 
 constexpr uint8_t STATUS_DONE = 0;
-constexpr uint8_t STATUS_ILLEGAL = 5; // the BASIC error "illegal function call"
+constexpr uint8_t STATUS_ILLEGAL = 5;  // the BASIC error "illegal function call"
 
-constexpr uint8_t USE_FOREGROUND = 0xFF; // a colour byte naming GCOLOR1's foreground
+constexpr uint8_t USE_FOREGROUND = 0xFF;  // a colour byte naming GCOLOR1's foreground
 constexpr int IMAGE_HEAD = 4;
 constexpr int PLANES = 4;
 
 struct Rect {
-    int x1, y1, x2, y2; // corners included
+    int x1, y1, x2, y2;  // corners included
 };
 
 Rect view{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
 
-uint16_t word_at(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-int16_t signed_at(const uint8_t *p) {
-    return static_cast<int16_t>(word_at(p));
-}
-void put_word(uint8_t *p, uint16_t v) {
+uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+int16_t signed_at(const uint8_t* p) { return static_cast<int16_t>(word_at(p)); }
+void put_word(uint8_t* p, uint16_t v)
+{
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 // A colour byte of a block as a colour number; false when it names none.
-bool resolve_colour(uint8_t byte, uint8_t *colour) {
+bool resolve_colour(uint8_t byte, uint8_t* colour)
+{
     if (byte == USE_FOREGROUND) byte = machine.foreground_colour;
     if (byte > 15) return false;
     *colour = byte;
@@ -63,14 +61,16 @@ bool resolve_colour(uint8_t byte, uint8_t *colour) {
 }
 
 // Plots one dot given in view coordinates; dots outside the view port are dropped.
-void plot(int x, int y, uint8_t colour) {
+void plot(int x, int y, uint8_t colour)
+{
     x += view.x1;
     y += view.y1;
     if (x < view.x1 || x > view.x2 || y < view.y1 || y > view.y2) return;
     machine.graphics[y][x] = colour;
 }
 
-uint8_t read_dot(int x, int y) {
+uint8_t read_dot(int x, int y)
+{
     x += view.x1;
     y += view.y1;
     if (x < view.x1 || x > view.x2 || y < view.y1 || y > view.y2) return 0;
@@ -79,7 +79,8 @@ uint8_t read_dot(int x, int y) {
 
 // Bresenham from end point to end point, both set where the pattern says;
 // the pattern's bit 15 belongs to the first dot and it turns once per dot.
-void draw_line(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern) {
+void draw_line(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern)
+{
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int error = dx + dy;
@@ -98,11 +99,13 @@ void draw_line(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern)
     }
 }
 
-Rect ordered(int x1, int y1, int x2, int y2) {
+Rect ordered(int x1, int y1, int x2, int y2)
+{
     return Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
-void draw_box(const Rect &r, uint8_t outline, bool filled, uint8_t fill) {
+void draw_box(const Rect& r, uint8_t outline, bool filled, uint8_t fill)
+{
     for (int y = r.y1; y <= r.y2; y++) {
         for (int x = r.x1; x <= r.x2; x++) {
             bool edge = x == r.x1 || x == r.x2 || y == r.y1 || y == r.y2;
@@ -114,7 +117,8 @@ void draw_box(const Rect &r, uint8_t outline, bool filled, uint8_t fill) {
     }
 }
 
-uint8_t service_init() {
+uint8_t service_init()
+{
     view = Rect{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
     machine.graphics_ready = true;
     return STATUS_DONE;
@@ -122,13 +126,15 @@ uint8_t service_init() {
 
 // Only mode 3, 640 x 400 in colour, exists on this plane; there is one page,
 // so the switch and page bytes change nothing.
-uint8_t service_screen(const uint8_t *block) {
+uint8_t service_screen(const uint8_t* block)
+{
     return block[0] == 3 ? STATUS_DONE : STATUS_ILLEGAL;
 }
 
 // The area and border colours are taken and not painted: the program clears
 // the plane with GCLS straight after.
-uint8_t service_view(const uint8_t *block) {
+uint8_t service_view(const uint8_t* block)
+{
     Rect r{signed_at(block), signed_at(block + 2), signed_at(block + 4), signed_at(block + 6)};
     if (r.x1 < 0 || r.y1 < 0 || r.x1 > r.x2 || r.y1 > r.y2 || r.x2 >= GRAPHICS_WIDTH ||
         r.y2 >= GRAPHICS_HEIGHT)
@@ -139,14 +145,16 @@ uint8_t service_view(const uint8_t *block) {
 
 // Byte 1 background, 2 border (there is no border to colour), 3 foreground,
 // 4 palette mode (always the sixteen colours here).
-uint8_t service_color(const uint8_t *block) {
+uint8_t service_color(const uint8_t* block)
+{
     if (block[1] > 15 || block[3] > 15) return STATUS_ILLEGAL;
     machine.background_colour = block[1];
     machine.foreground_colour = block[3];
     return STATUS_DONE;
 }
 
-uint8_t service_clear() {
+uint8_t service_clear()
+{
     for (int y = view.y1; y <= view.y2; y++)
         std::memset(&machine.graphics[y][view.x1], machine.background_colour,
                     view.x2 - view.x1 + 1);
@@ -157,7 +165,8 @@ uint8_t service_clear() {
 // Draw code 0 line, 1 box, 2 filled box. Switch 0: a solid line, a box filled
 // in its outline colour; switch 1: bytes 0B and 0C hold the line's pattern (low,
 // high) or the fill colour. Tiles (switch 2) are not provided.
-uint8_t service_line(const uint8_t *block) {
+uint8_t service_line(const uint8_t* block)
+{
     int x1 = signed_at(block), y1 = signed_at(block + 2);
     int x2 = signed_at(block + 4), y2 = signed_at(block + 6);
     uint8_t colour = 0, fill = 0;
@@ -177,26 +186,26 @@ uint8_t service_line(const uint8_t *block) {
     return STATUS_DONE;
 }
 
-int image_row_bytes(int width) {
-    return (width + 7) / 8;
-}
-size_t image_size(int width, int height) {
+int image_row_bytes(int width) { return (width + 7) / 8; }
+size_t image_size(int width, int height)
+{
     return IMAGE_HEAD + static_cast<size_t>(image_row_bytes(width)) * PLANES * height;
 }
 
-uint8_t service_get(const uint8_t *block) {
+uint8_t service_get(const uint8_t* block)
+{
     Rect r =
         ordered(signed_at(block), signed_at(block + 2), signed_at(block + 4), signed_at(block + 6));
     int width = r.x2 - r.x1 + 1, height = r.y2 - r.y1 + 1;
     uint16_t length = word_at(block + 0x0C);
     if (image_size(width, height) > length) return STATUS_ILLEGAL;
-    uint8_t *image = machine_far_address(word_at(block + 0x0A), word_at(block + 8), length);
+    uint8_t* image = machine_far_address(word_at(block + 0x0A), word_at(block + 8), length);
     if (!image) return STATUS_ILLEGAL;
 
     put_word(image, static_cast<uint16_t>(width));
     put_word(image + 2, static_cast<uint16_t>(height));
     int row_bytes = image_row_bytes(width);
-    uint8_t *out = image + IMAGE_HEAD;
+    uint8_t* out = image + IMAGE_HEAD;
     std::memset(out, 0, image_size(width, height) - IMAGE_HEAD);
     for (int y = 0; y < height; y++, out += row_bytes * PLANES) {
         for (int x = 0; x < width; x++) {
@@ -211,17 +220,18 @@ uint8_t service_get(const uint8_t *block) {
 
 // Only put mode 0 (the image replaces the dots under it) with the image's own
 // colours (colour switch 0) is provided.
-uint8_t service_put(const uint8_t *block) {
+uint8_t service_put(const uint8_t* block)
+{
     int x0 = signed_at(block), y0 = signed_at(block + 2);
     uint16_t length = word_at(block + 8);
     if (block[0x0A] != 0 || block[0x0B] != 0 || length < IMAGE_HEAD) return STATUS_ILLEGAL;
-    const uint8_t *image = machine_far_address(word_at(block + 6), word_at(block + 4), length);
+    const uint8_t* image = machine_far_address(word_at(block + 6), word_at(block + 4), length);
     if (!image) return STATUS_ILLEGAL;
     int width = word_at(image), height = word_at(image + 2);
     if (image_size(width, height) > length) return STATUS_ILLEGAL;
 
     int row_bytes = image_row_bytes(width);
-    const uint8_t *in = image + IMAGE_HEAD;
+    const uint8_t* in = image + IMAGE_HEAD;
     for (int y = 0; y < height; y++, in += row_bytes * PLANES) {
         for (int x = 0; x < width; x++) {
             uint8_t colour = 0;
@@ -246,7 +256,8 @@ static_assert(sizeof missing_narrow == CELL_HEIGHT && sizeof missing_wide == 2 *
 // A code above FFh is a JIS X 0208 character, 16 x 16; any other a JIS X 0201
 // one, 8 x 16. Colour switch 1 paints the whole cell (glyph in the foreground,
 // the rest in the background); switch 0 sets only the glyph's dots.
-uint8_t service_put_kanji(const uint8_t *block) {
+uint8_t service_put_kanji(const uint8_t* block)
+{
     int x0 = signed_at(block), y0 = signed_at(block + 2);
     uint16_t code = word_at(block + 4);
     uint8_t put_mode = block[6], colour_switch = block[7], foreground = 0, background = 0;
@@ -255,7 +266,7 @@ uint8_t service_put_kanji(const uint8_t *block) {
         return STATUS_ILLEGAL;
 
     bool wide = code > 0xFF;
-    const uint8_t *glyph =
+    const uint8_t* glyph =
         wide ? font_glyph_wide(code) : font_glyph_narrow(static_cast<uint8_t>(code));
     if (!glyph) glyph = wide ? missing_wide : missing_narrow;
     int row_bytes = wide ? 2 : 1;
@@ -275,15 +286,16 @@ uint8_t service_put_kanji(const uint8_t *block) {
 // --- far pointers -----------------------------------------------------------------
 
 struct Lent {
-    uint8_t *base;
+    uint8_t* base;
     size_t size;
 };
 constexpr int LENT_SEGMENTS = 8;
 Lent lent[LENT_SEGMENTS];
 
-} // namespace
+}  // namespace
 
-uint8_t graphics_rom_call(uint8_t service, uint8_t *work_area) {
+uint8_t graphics_rom_call(uint8_t service, uint8_t* work_area)
+{
     if (service == 0xA0) return service_init();
     if (!machine.graphics_ready || !work_area) return STATUS_ILLEGAL;
     switch (service) {
@@ -299,7 +311,8 @@ uint8_t graphics_rom_call(uint8_t service, uint8_t *work_area) {
     }
 }
 
-uint16_t machine_lend_segment(uint8_t *base, size_t size) {
+uint16_t machine_lend_segment(uint8_t* base, size_t size)
+{
     if (!base) return 0;
     for (int i = 0; i < LENT_SEGMENTS; i++) {
         if (!lent[i].base) {
@@ -310,13 +323,15 @@ uint16_t machine_lend_segment(uint8_t *base, size_t size) {
     return 0;
 }
 
-void machine_return_segment(uint16_t segment) {
+void machine_return_segment(uint16_t segment)
+{
     if (segment >= 1 && segment <= LENT_SEGMENTS) lent[segment - 1] = Lent{};
 }
 
-uint8_t *machine_far_address(uint16_t segment, uint16_t offset, size_t length) {
+uint8_t* machine_far_address(uint16_t segment, uint16_t offset, size_t length)
+{
     if (segment < 1 || segment > LENT_SEGMENTS) return nullptr;
-    const Lent &l = lent[segment - 1];
+    const Lent& l = lent[segment - 1];
     if (!l.base || offset > l.size || length > l.size - offset) return nullptr;
     return l.base + offset;
 }

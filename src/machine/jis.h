@@ -3,8 +3,14 @@
 
 #include <cstdint>
 
-constexpr bool is_sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-constexpr bool is_sjis_trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+constexpr bool is_sjis_lead(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool is_sjis_trail(uint8_t b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 // The standard conversion, in 8-bit arithmetic: 889Fh gives 3021h, 82A0h 2422h.
 constexpr uint16_t sjis_to_jis(uint8_t s1, uint8_t s2)

@@ -16,20 +16,20 @@ namespace {
 // Character codes a key delivers without and with SHIFT, by scan code 00h..53h
 // (the JIS layout of the PC-98 keyboard). 0: the key has none.
 constexpr char plain_chars[0x54] = {
-    0x1B, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '^', '\\', 0x08, 0x09, // 00
-    'q', 'w', 'e', 'r', 't', 'y', 'u', 'i', 'o', 'p', '@', '[', 0x0D, 'a', 's', 'd',    // 10
-    'f', 'g', 'h', 'j', 'k', 'l', ';', ':', ']', 'z', 'x', 'c', 'v', 'b', 'n', 'm',     // 20
-    ',', '.', '/', '_', ' ', 0, 0, 0, 0, 0x7F, 0, 0, 0, 0, 0, 0,                       // 30
-    '-', '/', '7', '8', '9', '*', '4', '5', '6', '+', '1', '2', '3', '=', '0', ',',     // 40
-    '.', 0, 0, 0,                                                                       // 50
+    0x1B, '1', '2', '3', '4', '5', '6', '7', '8', '9',  '0', '-', '^',  '\\', 0x08, 0x09,  // 00
+    'q',  'w', 'e', 'r', 't', 'y', 'u', 'i', 'o', 'p',  '@', '[', 0x0D, 'a',  's',  'd',   // 10
+    'f',  'g', 'h', 'j', 'k', 'l', ';', ':', ']', 'z',  'x', 'c', 'v',  'b',  'n',  'm',   // 20
+    ',',  '.', '/', '_', ' ', 0,   0,   0,   0,   0x7F, 0,   0,   0,    0,    0,    0,     // 30
+    '-',  '/', '7', '8', '9', '*', '4', '5', '6', '+',  '1', '2', '3',  '=',  '0',  ',',   // 40
+    '.',  0,   0,   0,                                                                     // 50
 };
 constexpr char shifted_chars[0x54] = {
-    0x1B, '!', '"', '#', '$', '%', '&', '\'', '(', ')', '0', '=', '`', '|', 0x08, 0x09, // 00
-    'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', '~', '{', 0x0D, 'A', 'S', 'D',    // 10
-    'F', 'G', 'H', 'J', 'K', 'L', '+', '*', '}', 'Z', 'X', 'C', 'V', 'B', 'N', 'M',     // 20
-    '<', '>', '?', '_', ' ', 0, 0, 0, 0, 0x7F, 0, 0, 0, 0, 0, 0,                       // 30
-    '-', '/', '7', '8', '9', '*', '4', '5', '6', '+', '1', '2', '3', '=', '0', ',',     // 40
-    '.', 0, 0, 0,                                                                       // 50
+    0x1B, '!', '"', '#', '$', '%', '&', '\'', '(', ')',  '0', '=', '`',  '|', 0x08, 0x09,  // 00
+    'Q',  'W', 'E', 'R', 'T', 'Y', 'U', 'I',  'O', 'P',  '~', '{', 0x0D, 'A', 'S',  'D',   // 10
+    'F',  'G', 'H', 'J', 'K', 'L', '+', '*',  '}', 'Z',  'X', 'C', 'V',  'B', 'N',  'M',   // 20
+    '<',  '>', '?', '_', ' ', 0,   0,   0,    0,   0x7F, 0,   0,   0,    0,   0,    0,     // 30
+    '-',  '/', '7', '8', '9', '*', '4', '5',  '6', '+',  '1', '2', '3',  '=', '0',  ',',   // 40
+    '.',  0,   0,   0,                                                                     // 50
 };
 
 // The control byte DOS hands the console for a key that types no text; it is
@@ -66,8 +66,14 @@ uint8_t shift_bit_of(uint8_t scan)
     }
 }
 
-void set_bit(uint8_t* table, uint8_t scan) { table[scan >> 3] |= static_cast<uint8_t>(1u << (scan & 7)); }
-void clear_bit(uint8_t* table, uint8_t scan) { table[scan >> 3] &= static_cast<uint8_t>(~(1u << (scan & 7))); }
+void set_bit(uint8_t* table, uint8_t scan)
+{
+    table[scan >> 3] |= static_cast<uint8_t>(1u << (scan & 7));
+}
+void clear_bit(uint8_t* table, uint8_t scan)
+{
+    table[scan >> 3] &= static_cast<uint8_t>(~(1u << (scan & 7)));
+}
 bool test_bit(const uint8_t* table, uint8_t scan) { return table[scan >> 3] & (1u << (scan & 7)); }
 
 void buffer_push(uint16_t code)
@@ -191,7 +197,8 @@ bool keyboard_buffer_take(uint16_t* code)
     Keyboard& k = machine.keyboard;
     if (k.buffer_count == 0) return false;
     *code = k.buffer[0];
-    std::memmove(k.buffer, k.buffer + 1, sizeof(k.buffer[0]) * static_cast<size_t>(--k.buffer_count));
+    std::memmove(k.buffer, k.buffer + 1,
+                 sizeof(k.buffer[0]) * static_cast<size_t>(--k.buffer_count));
     return true;
 }
 

@@ -92,13 +92,13 @@ constexpr uint8_t SHIFT_BIT_CTRL = 0x10;
 constexpr uint16_t KEY_CLOSE_REQUEST = 0xFFFF;
 
 struct TextCursor {
-    int column = 1;       // 1-based console cursor position
+    int column = 1;  // 1-based console cursor position
     int row = 1;
     bool display = true;  // the CRT's cursor display switch
     uint8_t top = 0;      // first and last raster line of the cursor's form
     uint8_t bottom = 15;
     bool blink = true;
-    uint8_t rate = 12;    // blink phase = 2 x rate frames of the 56.4 Hz display
+    uint8_t rate = 12;  // blink phase = 2 x rate frames of the 56.4 Hz display
 };
 
 struct TextScreen {
@@ -112,10 +112,10 @@ constexpr int KEY_BUFFER_SIZE = 16;
 constexpr int CONSOLE_INPUT_SIZE = 4096;
 
 struct Keyboard {
-    uint8_t held[16];            // held-key table by scan code
-    uint8_t unseen[16];          // pressed since the last poll: kept held until polled
-    uint8_t released[16];        // released before a poll saw the press
-    uint8_t shift;               // shift-state byte
+    uint8_t held[16];                  // held-key table by scan code
+    uint8_t unseen[16];                // pressed since the last poll: kept held until polled
+    uint8_t released[16];              // released before a poll saw the press
+    uint8_t shift;                     // shift-state byte
     uint16_t buffer[KEY_BUFFER_SIZE];  // BIOS key buffer, oldest first
     int buffer_count;
     uint8_t console[CONSOLE_INPUT_SIZE];  // DOS console input, a ring
@@ -123,18 +123,18 @@ struct Keyboard {
     int console_count;
     bool mouse_left;
     bool mouse_right;
-    bool close_requested;        // the window's close button, handed over by wait_key
-    uint64_t input_serial;       // bumped by every input; waits compare it
+    bool close_requested;   // the window's close button, handed over by wait_key
+    uint64_t input_serial;  // bumped by every input; waits compare it
 };
 
 struct Tone {
     int64_t start_us;
-    int frequency_hz;            // 0: the timer was not touched (pitch unknown)
+    int frequency_hz;  // 0: the timer was not touched (pitch unknown)
     int64_t duration_us;
 };
 
 struct Speaker {
-    std::vector<Tone> log;       // what sounded, for tests
+    std::vector<Tone> log;  // what sounded, for tests
 };
 
 // The DOS side: exit status capture, the date, memory arena and standard output.
@@ -149,16 +149,16 @@ struct Machine {
     uint8_t graphics[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];  // colour numbers 0..15
     Keyboard keyboard;
     Speaker speaker;
-    uint8_t foreground_colour = 15;   // GCOLOR1's foreground, read for palette FFh
+    uint8_t foreground_colour = 15;  // GCOLOR1's foreground, read for palette FFh
     uint8_t background_colour = 0;
-    bool graphics_ready = false;      // GINIT has run
-    bool text_dirty = true;           // something changed since the host last composed
+    bool graphics_ready = false;  // GINIT has run
+    bool text_dirty = true;       // something changed since the host last composed
     bool graphics_dirty = true;
-    bool have_fixed_date = false;     // tests fix the date
+    bool have_fixed_date = false;  // tests fix the date
     DosDate fixed_date{};
-    long dos_paragraphs_free = 0x8000; // DOS memory left for os_alloc, in 16-byte paragraphs
+    long dos_paragraphs_free = 0x8000;  // DOS memory left for os_alloc, in 16-byte paragraphs
     uint8_t dos_alloc_strategy = 0;
-    std::vector<uint8_t> stdout_log;   // Shift JIS bytes written to standard output
+    std::vector<uint8_t> stdout_log;  // Shift JIS bytes written to standard output
 };
 
 extern Machine machine;
@@ -183,7 +183,7 @@ void keyboard_poll(uint8_t table[16]);
 void keyboard_write_group(int group, uint8_t bits);
 bool keyboard_buffer_take(uint16_t* code);  // BIOS: take one key code without waiting
 void keyboard_buffer_clear();
-bool console_input_take(uint8_t* byte);     // DOS: next waiting byte, if any
+bool console_input_take(uint8_t* byte);  // DOS: next waiting byte, if any
 void console_input_clear();
 
 // --- time and waiting ---------------------------------------------------------
@@ -200,7 +200,7 @@ void machine_sound(int frequency_hz, int64_t duration_us);
 
 // --- DOS ------------------------------------------------------------------------
 DosDate dos_get_date();
-void dos_write_stdout(const char* sjis);          // converted to UTF-8 for the terminal
+void dos_write_stdout(const char* sjis);  // converted to UTF-8 for the terminal
 [[noreturn]] void dos_exit(int status);
 void* dos_alloc_paragraphs(unsigned paragraphs);  // null when refused
 int dos_free_paragraphs(void* block);             // 0 done, -1 refused

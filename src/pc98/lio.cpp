@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr unsigned WORK_AREA_PARAGRAPHS = 0x140; // 5120 bytes
-constexpr unsigned VECTOR_SAVE_PARAGRAPHS = 7;   // 112 bytes, the first 64 for A0h..AFh
-constexpr uint8_t LAST_FIT = 2;                  // DOS allocation strategy 2
-constexpr uint16_t DOS_NOT_ENOUGH_MEMORY = 8;    // what DOS function 48h answers on refusal
-constexpr uint16_t STATUS_NOT_INSTALLED = 5;     // as the ROM answers a call it cannot serve
+constexpr unsigned WORK_AREA_PARAGRAPHS = 0x140;  // 5120 bytes
+constexpr unsigned VECTOR_SAVE_PARAGRAPHS = 7;    // 112 bytes, the first 64 for A0h..AFh
+constexpr uint8_t LAST_FIT = 2;                   // DOS allocation strategy 2
+constexpr uint16_t DOS_NOT_ENOUGH_MEMORY = 8;     // what DOS function 48h answers on refusal
+constexpr uint16_t STATUS_NOT_INSTALLED = 5;      // as the ROM answers a call it cannot serve
 
 enum Service : uint8_t {
     GINIT = 0xA0,
@@ -38,7 +38,7 @@ enum Service : uint8_t {
     GPUT2 = 0xAD,
 };
 
-uint8_t *lio_work_area = nullptr;
+uint8_t* lio_work_area = nullptr;
 // On the PC-98, lio_init copies the vectors A0h..AFh into this block, points
 // them at the ROM's entry table (F990:0006, one 4-byte entry per service) and
 // points vector C5h at an IRET byte of the program's own, keeping the old C5h
@@ -47,38 +47,41 @@ uint8_t *lio_work_area = nullptr;
 // changes, so nothing is copied and nothing waits to be restored: the block is
 // still taken, so that the start-up asks DOS for the same memory and fails
 // the same way when there is too little.
-uint8_t *lio_vector_save = nullptr;
+uint8_t* lio_vector_save = nullptr;
 bool services_installed = false;
 
 struct Axis {
     uint16_t origin;
-    uint16_t scale; // percent; 0 counts as 1
+    uint16_t scale;  // percent; 0 counts as 1
 };
 Axis axis_x{0, 100}, axis_y{0, 100};
 
-uint16_t scaled(int16_t v, const Axis &a) {
+uint16_t scaled(int16_t v, const Axis& a)
+{
     uint32_t product = static_cast<uint32_t>(static_cast<uint16_t>(v)) * (a.scale ? a.scale : 1u);
     return static_cast<uint16_t>(product / 100u);
 }
-int16_t transform(int16_t v, const Axis &a) {
+int16_t transform(int16_t v, const Axis& a)
+{
     return static_cast<int16_t>(static_cast<uint16_t>(scaled(v, a) + a.origin));
 }
 
-void put8(int offset, uint8_t v) {
-    lio_work_area[offset] = v;
-}
-void put16(int offset, int v) {
+void put8(int offset, uint8_t v) { lio_work_area[offset] = v; }
+void put16(int offset, int v)
+{
     lio_work_area[offset] = static_cast<uint8_t>(v);
     lio_work_area[offset + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-uint16_t call(Service service) {
+uint16_t call(Service service)
+{
     if (!services_installed) return STATUS_NOT_INSTALLED;
     return graphics_rom_call(service, lio_work_area);
 }
 
 // The four corner words that open the GLINE and GGET blocks.
-void put_corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void put_corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
     put16(0, transform(x1, axis_x));
     put16(2, transform(y1, axis_y));
     put16(4, transform(x2, axis_x));
@@ -87,7 +90,8 @@ void put_corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 // Hands back the DOS memory behind a block without counting it as freed:
 // the arena's count starts over with the machine.
-void release_block(uint8_t *&block) {
+void release_block(uint8_t*& block)
+{
     if (!block) return;
     long free_before = machine.dos_paragraphs_free;
     dos_free_paragraphs(block);
@@ -95,9 +99,10 @@ void release_block(uint8_t *&block) {
     block = nullptr;
 }
 
-} // namespace
+}  // namespace
 
-void lio_reset() {
+void lio_reset()
+{
     release_block(lio_work_area);
     release_block(lio_vector_save);
     services_installed = false;
@@ -105,13 +110,14 @@ void lio_reset() {
     axis_y = Axis{0, 100};
 }
 
-uint16_t lio_init() {
+uint16_t lio_init()
+{
     uint8_t saved_strategy = machine.dos_alloc_strategy;
-    machine.dos_alloc_strategy = LAST_FIT; // keep the blocks at the top of free memory
+    machine.dos_alloc_strategy = LAST_FIT;  // keep the blocks at the top of free memory
     uint16_t result = DOS_NOT_ENOUGH_MEMORY;
-    lio_work_area = static_cast<uint8_t *>(dos_alloc_paragraphs(WORK_AREA_PARAGRAPHS));
+    lio_work_area = static_cast<uint8_t*>(dos_alloc_paragraphs(WORK_AREA_PARAGRAPHS));
     if (lio_work_area) {
-        lio_vector_save = static_cast<uint8_t *>(dos_alloc_paragraphs(VECTOR_SAVE_PARAGRAPHS));
+        lio_vector_save = static_cast<uint8_t*>(dos_alloc_paragraphs(VECTOR_SAVE_PARAGRAPHS));
         if (lio_vector_save) {
             services_installed = true;
             axis_x = Axis{0, 100};
@@ -123,8 +129,8 @@ uint16_t lio_init() {
     return result;
 }
 
-uint16_t lio_screen(uint8_t mode, uint8_t screen_switch, uint8_t active_page,
-                    uint8_t display_page) {
+uint16_t lio_screen(uint8_t mode, uint8_t screen_switch, uint8_t active_page, uint8_t display_page)
+{
     if (!services_installed) return STATUS_NOT_INSTALLED;
     put8(0, mode);
     put8(1, screen_switch);
@@ -133,7 +139,8 @@ uint16_t lio_screen(uint8_t mode, uint8_t screen_switch, uint8_t active_page,
     return call(GSCREEN);
 }
 
-uint16_t lio_color(uint8_t background, uint8_t border, uint8_t foreground, uint8_t palette_mode) {
+uint16_t lio_color(uint8_t background, uint8_t border, uint8_t foreground, uint8_t palette_mode)
+{
     if (!services_installed) return STATUS_NOT_INSTALLED;
     put8(1, background);
     put8(2, border);
@@ -143,7 +150,8 @@ uint16_t lio_color(uint8_t background, uint8_t border, uint8_t foreground, uint8
 }
 
 uint16_t lio_view(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t area_colour,
-                  uint8_t border_colour) {
+                  uint8_t border_colour)
+{
     if (!services_installed) return STATUS_NOT_INSTALLED;
     put16(0, x1);
     put16(2, y1);
@@ -154,16 +162,15 @@ uint16_t lio_view(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t area_c
     return call(GVIEW);
 }
 
-uint16_t lio_clear() {
-    return call(GCLS);
-}
+uint16_t lio_clear() { return call(GCLS); }
 
 uint16_t lio_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, uint8_t draw_code,
                   uint8_t style_switch, uint8_t byte_0b, uint8_t byte_0c, uint8_t tile_length,
-                  const uint8_t *tile) {
+                  const uint8_t* tile)
+{
     if (!services_installed) return STATUS_NOT_INSTALLED;
     // The ROM only reads the tile.
-    uint16_t tile_segment = machine_lend_segment(const_cast<uint8_t *>(tile), tile_length);
+    uint16_t tile_segment = machine_lend_segment(const_cast<uint8_t*>(tile), tile_length);
     put_corners(x1, y1, x2, y2);
     put8(8, colour);
     put8(9, draw_code);
@@ -178,7 +185,8 @@ uint16_t lio_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour
     return status;
 }
 
-uint16_t lio_get(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t *buffer, uint16_t length) {
+uint16_t lio_get(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer, uint16_t length)
+{
     if (!services_installed) return STATUS_NOT_INSTALLED;
     uint16_t segment = machine_lend_segment(buffer, length);
     put_corners(x1, y1, x2, y2);
@@ -190,11 +198,12 @@ uint16_t lio_get(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t *buffer
     return status;
 }
 
-uint16_t lio_put(int16_t x, int16_t y, const uint8_t *buffer, uint16_t length, uint8_t put_mode,
-                 uint8_t colour_switch, uint8_t foreground, uint8_t background) {
+uint16_t lio_put(int16_t x, int16_t y, const uint8_t* buffer, uint16_t length, uint8_t put_mode,
+                 uint8_t colour_switch, uint8_t foreground, uint8_t background)
+{
     if (!services_installed) return STATUS_NOT_INSTALLED;
     // The ROM only reads the image.
-    uint16_t segment = machine_lend_segment(const_cast<uint8_t *>(buffer), length);
+    uint16_t segment = machine_lend_segment(const_cast<uint8_t*>(buffer), length);
     put16(0, transform(x, axis_x));
     put16(2, transform(y, axis_y));
     put16(4, 0);
@@ -210,7 +219,8 @@ uint16_t lio_put(int16_t x, int16_t y, const uint8_t *buffer, uint16_t length, u
 }
 
 uint16_t lio_put_kanji(int16_t x, int16_t y, uint16_t code, uint8_t put_mode, uint8_t colour_switch,
-                       uint8_t foreground, uint8_t background) {
+                       uint8_t foreground, uint8_t background)
+{
     if (!services_installed) return STATUS_NOT_INSTALLED;
     put16(0, transform(x, axis_x));
     put16(2, transform(y, axis_y));
@@ -222,18 +232,19 @@ uint16_t lio_put_kanji(int16_t x, int16_t y, uint16_t code, uint8_t put_mode, ui
     return call(GPUT2);
 }
 
-int16_t draw_graphic_text(char *text, int16_t x, int16_t y, uint8_t foreground, uint8_t background,
-                          uint8_t placement) {
+int16_t draw_graphic_text(char* text, int16_t x, int16_t y, uint8_t foreground, uint8_t background,
+                          uint8_t placement)
+{
     if (placement > 3) return 1;
     if (placement & 1) x = static_cast<int16_t>(x * CELL_WIDTH);
     if (placement & 2) {
         y = static_cast<int16_t>(y * CELL_HEIGHT - 1);
         if (y < 0) y = 1;
     }
-    auto *p = reinterpret_cast<uint8_t *>(text);
+    auto* p = reinterpret_cast<uint8_t*>(text);
     while (*p) {
         if (is_sjis_lead(p[0])) {
-            if (!p[1]) break; // a lone lead byte at the end is not a character
+            if (!p[1]) break;  // a lone lead byte at the end is not a character
             uint16_t jis = sjis_to_jis(p[0], p[1]);
             p[0] = static_cast<uint8_t>(jis);
             p[1] = static_cast<uint8_t>(jis >> 8);
@@ -250,12 +261,13 @@ int16_t draw_graphic_text(char *text, int16_t x, int16_t y, uint8_t foreground, 
 }
 
 void move_graphics_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t destination_x,
-                        int16_t destination_y) {
+                        int16_t destination_y)
+{
     // Four colour planes of whole bytes per dot row and the image's 4-byte head.
     auto bytes_per_row = static_cast<int16_t>(static_cast<int16_t>(x2 - x1 + 8) / 8);
     auto rows = static_cast<int16_t>(y2 - y1 + 1);
     auto size = static_cast<uint16_t>(bytes_per_row * rows * 4 + 4);
-    auto *buffer = static_cast<uint8_t *>(std::malloc(size));
+    auto* buffer = static_cast<uint8_t*>(std::malloc(size));
     if (!buffer) dos_exit(1);
     lio_get(x1, y1, x2, y2, buffer, size);
     lio_put(destination_x, destination_y, buffer, size, 0, 0, 0, 0);

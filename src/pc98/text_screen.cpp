@@ -15,7 +15,8 @@ int cell_index(int column, int row) { return (row - 1) * TEXT_COLUMNS + (column 
 
 // Visits |count| cells from (column, row) in reading order, or backwards for a
 // negative count; cells off the screen are dropped.
-template <typename Visit> void for_each_cell(int16_t column, int16_t row, int16_t count, Visit visit)
+template <typename Visit>
+void for_each_cell(int16_t column, int16_t row, int16_t count, Visit visit)
 {
     int index = cell_index(column, row);
     int step = count < 0 ? -1 : 1;

@@ -23,21 +23,19 @@ constexpr int16_t FIRST_ROW = 5;
 constexpr int VISIBLE_DAYS = 15;
 
 // The last two digits of a date number; a year counts from 1900, so 105 is 2005.
-int two_digits(int value) {
-    return (value % 100 + 100) % 100;
-}
+int two_digits(int value) { return (value % 100 + 100) % 100; }
 
 struct FieldText {
     char bytes[64];
 };
 
 // The text of a field of size bytes, as the console may be given it.
-template <size_t size> FieldText field_text(const uint8_t (&field)[size]) {
+template <size_t size> FieldText field_text(const uint8_t (&field)[size])
+{
     static_assert(size < sizeof(FieldText::bytes));
     FieldText out{};
     size_t n = 0;
-    while (n < size && field[n])
-        n++;
+    while (n < size && field[n]) n++;
     for (size_t i = 0; i < n; i++) {
         uint8_t b = field[i];
         if (is_sjis_lead(b) && i + 1 < n && is_sjis_trail(field[i + 1])) {
@@ -53,33 +51,37 @@ template <size_t size> FieldText field_text(const uint8_t (&field)[size]) {
     return out;
 }
 
-void print_date(const DayRecord &r) {
+void print_date(const DayRecord& r)
+{
     console_format(" %02d %02d %02d", two_digits(r.year), two_digits(r.month), two_digits(r.day));
 }
 
-void write_field_at(int16_t field, int16_t row, const char *text) {
+void write_field_at(int16_t field, int16_t row, const char* text)
+{
     console_move(column_x[field], row);
     console_write(text);
 }
 
-} // namespace
+}  // namespace
 
-void draw_day_rows() {
+void draw_day_rows()
+{
     console_move(1, FIRST_ROW);
     for (int i = 0; i < VISIBLE_DAYS; i++) {
-        const DayRecord &r = diary.month_records[i];
+        const DayRecord& r = diary.month_records[i];
         auto row = static_cast<int16_t>(FIRST_ROW + i);
         print_date(r);
-        console_format(" %s", field_text(r.temperature_text).bytes); // from column 11
+        console_format(" %s", field_text(r.temperature_text).bytes);  // from column 11
         write_field_at(1, row, field_text(r.sex_text).bytes);
         write_field_at(2, row, field_text(r.diary_text).bytes);
         console_write("\n\r");
     }
 }
 
-void redraw_day_row(int16_t row) {
+void redraw_day_row(int16_t row)
+{
     if (diary.current_day < 0 || diary.current_day >= MONTH_RECORDS) return;
-    const DayRecord &r = diary.month_records[diary.current_day];
+    const DayRecord& r = diary.month_records[diary.current_day];
     console_move(1, row);
     print_date(r);
     clear_cells(column_x[0], row, 5);

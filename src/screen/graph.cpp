@@ -14,63 +14,67 @@ namespace {
 
 constexpr int16_t BAR_START = 153;
 constexpr int16_t BAR_FULL = 293;
-constexpr int16_t ERASE_END = 292; // one short of full scale, as the erase always was
+constexpr int16_t ERASE_END = 292;  // one short of full scale, as the erase always was
 constexpr uint8_t DRAW_FILLED_BOX = 2;
 constexpr uint8_t BLACK = 0, CYAN = 5, YELLOW = 6, FOREGROUND = 0xFF;
 constexpr int VISIBLE_DAYS = 15;
 
-void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t outline, uint8_t fill) {
+void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t outline, uint8_t fill)
+{
     lio_line(x1, y1, x2, y2, outline, DRAW_FILLED_BOX, 1, fill, 0, 0, nullptr);
 }
 
-int16_t band_top(int16_t p) {
-    return static_cast<int16_t>(16 * p - 1);
-}
-int16_t band_bottom(int16_t p) {
-    return static_cast<int16_t>(16 * p + 15);
-}
+int16_t band_top(int16_t p) { return static_cast<int16_t>(16 * p - 1); }
+int16_t band_bottom(int16_t p) { return static_cast<int16_t>(16 * p + 15); }
 
-void draw_bar(int16_t p, int16_t bar_end) {
+void draw_bar(int16_t p, int16_t bar_end)
+{
     filled_box(BAR_START, band_top(p), bar_end, band_bottom(p), YELLOW, CYAN);
 }
 
-void erase_and_draw_bar(int16_t p, int16_t bar_end) {
+void erase_and_draw_bar(int16_t p, int16_t bar_end)
+{
     filled_box(BAR_START, band_top(p), ERASE_END, band_bottom(p), BLACK, BLACK);
     draw_bar(p, bar_end);
 }
 
-int16_t within_scale(int16_t bar_end) {
+int16_t within_scale(int16_t bar_end)
+{
     if (bar_end < BAR_START) return BAR_START;
     if (bar_end > BAR_FULL) return BAR_FULL;
     return bar_end;
 }
 
-DayRecord *current_record() {
+DayRecord* current_record()
+{
     if (diary.current_day < 0 || diary.current_day >= MONTH_RECORDS) return nullptr;
     return &diary.month_records[diary.current_day];
 }
 
-} // namespace
+}  // namespace
 
-void draw_graph() {
+void draw_graph()
+{
     // The outline takes the foreground colour over the row rules, the
     // separators' inner columns and the heading rule.
     filled_box(BAR_START, 62, BAR_FULL, 304, FOREGROUND, BLACK);
     for (int16_t i = 0; i < VISIBLE_DAYS; i++) {
-        DayRecord &r = diary.month_records[i];
-        r.bar_end = within_scale(r.bar_end); // kept, so the month file gets it too
+        DayRecord& r = diary.month_records[i];
+        r.bar_end = within_scale(r.bar_end);  // kept, so the month file gets it too
         draw_bar(static_cast<int16_t>(i + 4), r.bar_end);
     }
 }
 
-void redraw_current_bar() {
-    const DayRecord *r = current_record();
+void redraw_current_bar()
+{
+    const DayRecord* r = current_record();
     if (!r) return;
     erase_and_draw_bar(static_cast<int16_t>(diary.cursor_row - 1), r->bar_end);
 }
 
-void redraw_bar(int16_t p) {
-    DayRecord *r = current_record();
+void redraw_bar(int16_t p)
+{
+    DayRecord* r = current_record();
     if (!r) return;
     r->bar_end = within_scale(r->bar_end);
     erase_and_draw_bar(p, r->bar_end);

@@ -42,8 +42,9 @@ constexpr int16_t FIRST_RULE_ROW = 22;
 // Blanks everything from column 2 of row 21 to the end of the screen (the
 // count runs 81 cells past it, which are dropped), then writes the group's
 // rules from row 22 with a three-blank indent.
-void show_group(int group) {
-    const char *const *rules = &rule_texts[group * GROUP_SIZE];
+void show_group(int group)
+{
+    const char* const* rules = &rule_texts[group * GROUP_SIZE];
     console_move(1, FIRST_RULE_ROW);
     clear_cells(2, 21, 480);
     for (int i = 0; i < GROUP_SIZE && rules[i]; i++) {
@@ -52,13 +53,12 @@ void show_group(int group) {
     }
 }
 
-} // namespace
+}  // namespace
 
-void show_navigation_help() {
-    show_group(0);
-}
+void show_navigation_help() { show_group(0); }
 
-void show_field_help() {
+void show_field_help()
+{
     assert(diary.cursor_column >= 0 && diary.cursor_column <= 2);
     if (diary.cursor_column < 0 || diary.cursor_column > 2) return;
     show_group(1 + diary.cursor_column);

@@ -18,7 +18,7 @@
 #include "machine/dos_file.h"
 
 constexpr DosDate december_2026{2026, 12, 20};
-constexpr const char *december_file = "nore12612.dat";
+constexpr const char* december_file = "nore12612.dat";
 
 // Attributes of the highlight (colour 6, reverse and blinking) and of a cell
 // unmarked in colour 6.
@@ -27,15 +27,17 @@ constexpr uint8_t unmarked = 6 * 32 + 1;
 
 class DiaryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char name[] = "/tmp/diary-app-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         directory_ = name;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(directory_);
     }
-    void TearDown() override {
-        reset_all_state(); // closes a month file left open by an unfinished run
+    void TearDown() override
+    {
+        reset_all_state();  // closes a month file left open by an unfinished run
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(directory_);
     }
@@ -43,8 +45,9 @@ class DiaryTest : public ::testing::Test {
 };
 
 // The real program from its entry, on `date`, after `setup` ran on the fresh machine.
-inline int run_on(const Script &script, DosDate date = december_2026,
-                  const std::function<void()> &setup = {}) {
+inline int run_on(const Script& script, DosDate date = december_2026,
+                  const std::function<void()>& setup = {})
+{
     reset_all_state();
     return run_scripted(script, [&] {
         machine.have_fixed_date = true;
@@ -54,61 +57,65 @@ inline int run_on(const Script &script, DosDate date = december_2026,
     });
 }
 
-inline Script &strokes(Script &s, std::initializer_list<uint8_t> scans) {
-    for (uint8_t scan : scans)
-        s.stroke(scan);
+inline Script& strokes(Script& s, std::initializer_list<uint8_t> scans)
+{
+    for (uint8_t scan : scans) s.stroke(scan);
     return s;
 }
 
-inline Script &repeat_stroke(Script &s, uint8_t scan, int times) {
-    for (int i = 0; i < times; i++)
-        s.stroke(scan);
+inline Script& repeat_stroke(Script& s, uint8_t scan, int times)
+{
+    for (int i = 0; i < times; i++) s.stroke(scan);
     return s;
 }
 
-inline std::string file_bytes(const std::string &path) {
+inline std::string file_bytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void write_file(const std::string &path, const std::string &bytes) {
+inline void write_file(const std::string& path, const std::string& bytes)
+{
     std::ofstream(path, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string records_image() {
-    return std::string(reinterpret_cast<const char *>(diary.month_records), MONTH_FILE_SIZE);
+inline std::string records_image()
+{
+    return std::string(reinterpret_cast<const char*>(diary.month_records), MONTH_FILE_SIZE);
 }
 
 // n bytes that differ from their neighbours and from zero.
-inline std::string pattern(size_t n, int seed = 1) {
+inline std::string pattern(size_t n, int seed = 1)
+{
     std::string s(n, '\0');
-    for (size_t i = 0; i < n; i++)
-        s[i] = static_cast<char>(1 + (i * 7 + seed) % 251);
+    for (size_t i = 0; i < n; i++) s[i] = static_cast<char>(1 + (i * 7 + seed) % 251);
     return s;
 }
 
-inline bool exists(const std::string &path) {
+inline bool exists(const std::string& path)
+{
     return std::filesystem::exists(std::filesystem::symlink_status(path));
 }
 
-inline void set_text(uint8_t *field, const char *text) {
-    std::strcpy(reinterpret_cast<char *>(field), text);
+inline void set_text(uint8_t* field, const char* text)
+{
+    std::strcpy(reinterpret_cast<char*>(field), text);
 }
 
 // A month image without the bar_end fields, which the graph corrects when it
 // draws days 1 to 15; a shorter image is filled with zero bytes.
-inline std::string without_bars(std::string image) {
+inline std::string without_bars(std::string image)
+{
     image.resize(MONTH_FILE_SIZE, '\0');
-    for (int i = 0; i < MONTH_RECORDS; i++)
-        image[56 * i + 54] = image[56 * i + 55] = 0;
+    for (int i = 0; i < MONTH_RECORDS; i++) image[56 * i + 54] = image[56 * i + 55] = 0;
     return image;
 }
-inline std::string records_without_bars() {
-    return without_bars(records_image());
-}
+inline std::string records_without_bars() { return without_bars(records_image()); }
 
 // The text at (column, row) of the text screen; Shift JIS takes as many cells as bytes.
-inline std::string screen_text(int column, int row, const std::string &utf8) {
+inline std::string screen_text(int column, int row, const std::string& utf8)
+{
     return text_row(row, column, column + static_cast<int>(to_sjis(utf8).size()) - 1);
 }

@@ -8,7 +8,8 @@ using ExitMenuTest = DiaryTest;
 constexpr int choice_x[3] = {10, 34, 56};
 
 // Which choice carries the highlight, -1 for none, -2 for more than one.
-int marked_choice() {
+int marked_choice()
+{
     int found = -1;
     for (int i = 0; i < 3; i++) {
         if (text_attr(choice_x[i], 24) == marked) found = found == -1 ? i : -2;
@@ -16,21 +17,21 @@ int marked_choice() {
     return found;
 }
 
-const char *const menu_line = "保存して終了する        構わず終了する        入力に戻る";
-const char *const rule_line = "【第12条】　← →キーで選択し 【RETURN】キーで実行します．";
+const char* const menu_line = "保存して終了する        構わず終了する        入力に戻る";
+const char* const rule_line = "【第12条】　← →キーで選択し 【RETURN】キーで実行します．";
 
-bool menu_shown() {
-    return screen_text(10, 24, menu_line) == to_sjis(menu_line);
-}
+bool menu_shown() { return screen_text(10, 24, menu_line) == to_sjis(menu_line); }
 
-void expect_menu_at(int choice) {
+void expect_menu_at(int choice)
+{
     EXPECT_TRUE(menu_shown());
     EXPECT_EQ(screen_text(4, 22, rule_line), to_sjis(rule_line));
     EXPECT_EQ(marked_choice(), choice);
     EXPECT_FALSE(machine.text.cursor.display);
 }
 
-void expect_screens_blank_and_cursor_shown() {
+void expect_screens_blank_and_cursor_shown()
+{
     for (int i = 0; i < TEXT_CELLS; i++) {
         if (machine.text.chars[i] != 0x20 || machine.text.attrs[i] != 0x80) {
             ADD_FAILURE() << "text cell " << i << " not blank";
@@ -48,7 +49,8 @@ void expect_screens_blank_and_cursor_shown() {
     EXPECT_TRUE(machine.text.cursor.display);
 }
 
-TEST_F(ExitMenuTest, ChoicesWrapBothWays) {
+TEST_F(ExitMenuTest, ChoicesWrapBothWays)
+{
     Script s;
     s.stroke(SCAN_ESC).check([] { expect_menu_at(0); });
     s.stroke(SCAN_RIGHT).check([] { expect_menu_at(1); });
@@ -66,7 +68,8 @@ TEST_F(ExitMenuTest, ChoicesWrapBothWays) {
     EXPECT_FALSE(exists(december_file));
 }
 
-TEST_F(ExitMenuTest, QuittingChoicesEndWithBlankScreensAndTheCursorShown) {
+TEST_F(ExitMenuTest, QuittingChoicesEndWithBlankScreensAndTheCursorShown)
+{
     for (bool save : {true, false}) {
         SCOPED_TRACE(save ? "save" : "quit");
         Script s;
@@ -81,7 +84,8 @@ TEST_F(ExitMenuTest, QuittingChoicesEndWithBlankScreensAndTheCursorShown) {
     }
 }
 
-TEST_F(ExitMenuTest, BackToInputKeepsTheCellAndEveryOpeningStartsAtSave) {
+TEST_F(ExitMenuTest, BackToInputKeepsTheCellAndEveryOpeningStartsAtSave)
+{
     Script s;
     strokes(s, {SCAN_DOWN, SCAN_RIGHT, SCAN_ESC, SCAN_LEFT}).check([] { expect_menu_at(2); });
     s.stroke(SCAN_RETURN).check([] {
@@ -105,7 +109,8 @@ TEST_F(ExitMenuTest, BackToInputKeepsTheCellAndEveryOpeningStartsAtSave) {
     EXPECT_EQ(std::filesystem::file_size(december_file), static_cast<uintmax_t>(MONTH_FILE_SIZE));
 }
 
-TEST_F(ExitMenuTest, CloseRequestOpensTheMenuAndOnlyAChoiceEnds) {
+TEST_F(ExitMenuTest, CloseRequestOpensTheMenuAndOnlyAChoiceEnds)
+{
     Script s;
     s.stroke(SCAN_DOWN).close().wait_ms(40).check([] {
         expect_menu_at(0);
@@ -117,4 +122,4 @@ TEST_F(ExitMenuTest, CloseRequestOpensTheMenuAndOnlyAChoiceEnds) {
     EXPECT_EQ(run_on(s), SCRIPT_ENDED);
 }
 
-} // namespace
+}  // namespace

@@ -9,9 +9,10 @@ namespace {
 
 using FieldEditTest = DiaryTest;
 
-TEST(BarEnd, FromTheTemperatureAsTyped) {
+TEST(BarEnd, FromTheTemperatureAsTyped)
+{
     struct Case {
-        const char *text;
+        const char* text;
         int16_t bar_end;
         bool beep;
     } cases[] = {
@@ -22,7 +23,7 @@ TEST(BarEnd, FromTheTemperatureAsTyped) {
         {"-", 153, true},      {".", 153, true},      {"-36.5", 153, true},  {".5", 153, true},
         {"x36", 153, true},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         uint8_t field[6] = {};
         std::memcpy(field, c.text, std::strlen(c.text));
         bool out_of_range = !c.beep;
@@ -31,7 +32,8 @@ TEST(BarEnd, FromTheTemperatureAsTyped) {
     }
 }
 
-TEST(BarEnd, UnterminatedTextEndsWithItsField) {
+TEST(BarEnd, UnterminatedTextEndsWithItsField)
+{
     // Read on into the SEX field, "37.500" would become 37.5009 and lose its bar.
     DayRecord r{};
     std::memcpy(r.temperature_text, "37.500", 6);
@@ -47,13 +49,13 @@ struct Cell {
 
 // Starts the diary on a month whose records `fill` wrote to the file, puts the
 // cursor on `cell` and runs one edit there.
-int run_edit(const Script &script, Cell cell, void (*fill)(DayRecord *)) {
+int run_edit(const Script& script, Cell cell, void (*fill)(DayRecord*))
+{
     DayRecord records[MONTH_RECORDS] = {};
     for (int i = 0; i < MONTH_RECORDS; i++)
         records[i] = DayRecord{126, 12, static_cast<uint8_t>(i + 1), {}, {}, {}, 153};
     fill(records);
-    write_file(december_file,
-               std::string(reinterpret_cast<const char *>(records), MONTH_FILE_SIZE));
+    write_file(december_file, std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE));
     reset_all_state();
     return run_scripted(script, [cell] {
         machine.have_fixed_date = true;
@@ -67,13 +69,15 @@ int run_edit(const Script &script, Cell cell, void (*fill)(DayRecord *)) {
 }
 
 // RETURN after the editor has settled: the text is accepted as it stands.
-Script accept_unchanged() {
+Script accept_unchanged()
+{
     Script s;
     s.wait_ms(500).stroke(SCAN_RETURN).wait_ms(500);
     return s;
 }
 
-void expect_navigation_again_at(Cell cell) {
+void expect_navigation_again_at(Cell cell)
+{
     EXPECT_EQ(diary.current_day, cell.day);
     EXPECT_EQ(diary.cursor_column, cell.column);
     EXPECT_EQ(diary.cursor_row, cell.row);
@@ -82,26 +86,27 @@ void expect_navigation_again_at(Cell cell) {
     EXPECT_FALSE(machine.text.cursor.display);
 }
 
-TEST_F(FieldEditTest, TemperatureSetsTheBarAndBeepsOutsideTheScale) {
+TEST_F(FieldEditTest, TemperatureSetsTheBarAndBeepsOutsideTheScale)
+{
     struct Case {
-        const char *text;
+        const char* text;
         int16_t bar_end;
         bool beep;
     } cases[] = {{"37.6", 153, true}, {"36.3", 208, false}, {"", 153, false}, {"35.5", 153, false}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        static const char *text;
+        static const char* text;
         text = c.text;
-        int result = run_edit(accept_unchanged(), {2, 0, 7}, [](DayRecord *r) {
+        int result = run_edit(accept_unchanged(), {2, 0, 7}, [](DayRecord* r) {
             set_text(r[2].temperature_text, text);
             r[2].bar_end = 250;
         });
         // Accepted as it stands (even empty): the cursor moves on to the SEX cell.
         EXPECT_EQ(result, 0);
         expect_navigation_again_at({2, 1, 7});
-        const DayRecord &r = diary.month_records[2];
+        const DayRecord& r = diary.month_records[2];
         EXPECT_EQ(r.bar_end, c.bar_end);
-        EXPECT_STREQ(reinterpret_cast<const char *>(r.temperature_text), c.text);
+        EXPECT_STREQ(reinterpret_cast<const char*>(r.temperature_text), c.text);
         ASSERT_EQ(machine.speaker.log.size(), c.beep ? 1u : 0u);
         if (c.beep) {
             EXPECT_EQ(machine.speaker.log[0].frequency_hz,
@@ -111,8 +116,9 @@ TEST_F(FieldEditTest, TemperatureSetsTheBarAndBeepsOutsideTheScale) {
     }
 }
 
-TEST_F(FieldEditTest, AcceptedDiaryTextInTheLastRowScrollsToTheNextDay) {
-    int result = run_edit(accept_unchanged(), {14, 2, 19}, [](DayRecord *r) {
+TEST_F(FieldEditTest, AcceptedDiaryTextInTheLastRowScrollsToTheNextDay)
+{
+    int result = run_edit(accept_unchanged(), {14, 2, 19}, [](DayRecord* r) {
         set_text(r[14].diary_text, "abc");
         r[14].bar_end = 200;
     });
@@ -125,17 +131,19 @@ TEST_F(FieldEditTest, AcceptedDiaryTextInTheLastRowScrollsToTheNextDay) {
     EXPECT_TRUE(machine.speaker.log.empty());
 }
 
-TEST_F(FieldEditTest, AcceptedEditOnTheLastDayStaysOnIt) {
+TEST_F(FieldEditTest, AcceptedEditOnTheLastDayStaysOnIt)
+{
     int result = run_edit(accept_unchanged(), {30, 2, 19},
-                          [](DayRecord *r) { set_text(r[30].diary_text, "end"); });
+                          [](DayRecord* r) { set_text(r[30].diary_text, "end"); });
     EXPECT_EQ(result, 0);
     expect_navigation_again_at({30, 0, 19});
 }
 
-TEST_F(FieldEditTest, CancelledEditKeepsTheCellButStillSetsTheBar) {
+TEST_F(FieldEditTest, CancelledEditKeepsTheCellButStillSetsTheBar)
+{
     Script s;
     s.wait_ms(500).stroke(SCAN_ESC).wait_ms(500);
-    int result = run_edit(s, {2, 0, 7}, [](DayRecord *r) {
+    int result = run_edit(s, {2, 0, 7}, [](DayRecord* r) {
         set_text(r[2].temperature_text, "36.5");
         r[2].bar_end = 250;
     });
@@ -144,4 +152,4 @@ TEST_F(FieldEditTest, CancelledEditKeepsTheCellButStillSetsTheBar) {
     EXPECT_EQ(diary.month_records[2].bar_end, 223);
 }
 
-} // namespace
+}  // namespace

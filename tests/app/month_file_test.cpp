@@ -6,9 +6,10 @@ namespace {
 
 using MonthFileTest = DiaryTest;
 
-TEST(MonthLength, GregorianCalendar) {
+TEST(MonthLength, GregorianCalendar)
+{
     struct Case {
-        int16_t year; // minus 1900
+        int16_t year;  // minus 1900
         int8_t month;
         int16_t days;
     } cases[] = {
@@ -16,20 +17,21 @@ TEST(MonthLength, GregorianCalendar) {
         {128, 2, 29}, {93, 4, 30},  {93, 12, 31}, {93, 1, 31},  {93, 11, 30},
         {93, 0, 30},  {93, 13, 30}, {93, -1, 30}, {0, 2, 28},   {500, 2, 29},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(month_length(c.year, c.month), c.days) << c.year + 1900 << "-" << int(c.month);
 }
 
-TEST(MonthFileName, YearMinus1900WithAllItsDigitsAndTwoDigitMonth) {
+TEST(MonthFileName, YearMinus1900WithAllItsDigitsAndTwoDigitMonth)
+{
     struct Case {
         int16_t year;
         uint8_t month;
-        const char *name;
+        const char* name;
     } cases[] = {
         {1993, 5, "nore9305.dat"},  {1999, 12, "nore9912.dat"},  {1995, 1, "nore9501.dat"},
         {2000, 5, "nore10005.dat"}, {2026, 12, "nore12612.dat"}, {2100, 2, "nore20002.dat"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         reset_all_state();
         diary.today = Today{c.year, 1, c.month};
         build_month_file_name();
@@ -37,7 +39,8 @@ TEST(MonthFileName, YearMinus1900WithAllItsDigitsAndTwoDigitMonth) {
     }
 }
 
-TEST_F(MonthFileTest, NewMonthIsCreatedEmptyAndGetsItsDates) {
+TEST_F(MonthFileTest, NewMonthIsCreatedEmptyAndGetsItsDates)
+{
     for (bool save : {true, false}) {
         SCOPED_TRACE(save ? "saved" : "quit");
         Script s;
@@ -68,13 +71,14 @@ TEST_F(MonthFileTest, NewMonthIsCreatedEmptyAndGetsItsDates) {
     }
 }
 
-TEST_F(MonthFileTest, ExistingEmptyFileGetsNoDates) {
+TEST_F(MonthFileTest, ExistingEmptyFileGetsNoDates)
+{
     for (bool save : {true, false}) {
         SCOPED_TRACE(save ? "saved" : "quit");
         write_file(december_file, "");
         Script s;
         s.wait_ms(10).check([] {
-            for (const DayRecord &r : diary.month_records) {
+            for (const DayRecord& r : diary.month_records) {
                 EXPECT_EQ(r.year, 0);
                 EXPECT_EQ(r.month, 0);
                 EXPECT_EQ(r.day, 0);
@@ -91,7 +95,8 @@ TEST_F(MonthFileTest, ExistingEmptyFileGetsNoDates) {
     }
 }
 
-TEST_F(MonthFileTest, ShortAndLongFilesLoadTheirBytesAndKeepTheTail) {
+TEST_F(MonthFileTest, ShortAndLongFilesLoadTheirBytesAndKeepTheTail)
+{
     for (size_t length : {100u, 1736u, 2000u}) {
         SCOPED_TRACE(length);
         std::string former = pattern(length);
@@ -109,7 +114,8 @@ TEST_F(MonthFileTest, ShortAndLongFilesLoadTheirBytesAndKeepTheTail) {
     }
 }
 
-TEST_F(MonthFileTest, QuittingWithoutSavingKeepsAnOldMonthAsItWas) {
+TEST_F(MonthFileTest, QuittingWithoutSavingKeepsAnOldMonthAsItWas)
+{
     std::string former = pattern(MONTH_FILE_SIZE, 5);
     write_file(december_file, former);
     Script s;
@@ -119,7 +125,8 @@ TEST_F(MonthFileTest, QuittingWithoutSavingKeepsAnOldMonthAsItWas) {
     EXPECT_EQ(file_bytes(december_file), former);
 }
 
-TEST_F(MonthFileTest, MonthThatCannotBeOpenedIsFatal) {
+TEST_F(MonthFileTest, MonthThatCannotBeOpenedIsFatal)
+{
     std::filesystem::create_directory(december_file);
     EXPECT_EQ(run_on(Script{}), 1);
     EXPECT_EQ(std::string(machine.stdout_log.begin(), machine.stdout_log.end()),
@@ -135,18 +142,17 @@ TEST_F(MonthFileTest, MonthThatCannotBeOpenedIsFatal) {
     EXPECT_TRUE(machine.text.cursor.display);
 }
 
-int refuse_reads(DosFileService service, size_t *) {
-    return service == DOS_FILE_READ ? EIO : 0;
-}
+int refuse_reads(DosFileService service, size_t*) { return service == DOS_FILE_READ ? EIO : 0; }
 
-TEST_F(MonthFileTest, FailedReadIsFatalAndLeavesTheNewFile) {
+TEST_F(MonthFileTest, FailedReadIsFatalAndLeavesTheNewFile)
+{
     int status = run_on(Script{}, december_2026, [] { dos_file_fault = refuse_reads; });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(std::string(machine.stdout_log.begin(), machine.stdout_log.end()),
               "\nERROR CODE 2\n" + to_sjis("ファイルの読み込みに失敗しました．"));
-    EXPECT_EQ(diary.month_file_handle, -1); // closed
-    EXPECT_TRUE(exists(december_file));     // but never deleted there
+    EXPECT_EQ(diary.month_file_handle, -1);  // closed
+    EXPECT_TRUE(exists(december_file));      // but never deleted there
     EXPECT_EQ(std::filesystem::file_size(december_file), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -10,24 +10,24 @@ namespace {
 using NavigationTest = DiaryTest;
 
 struct Place {
-    int day; // record index
+    int day;  // record index
     int column;
     int row;
 };
 
-std::string two_digits(int n) {
+std::string two_digits(int n)
+{
     char text[8];
     std::snprintf(text, sizeof text, "%02d", n);
     return text;
 }
 
-Place place() {
-    return {diary.current_day, diary.cursor_column, diary.cursor_row};
-}
+Place place() { return {diary.current_day, diary.cursor_column, diary.cursor_row}; }
 
 // The highlight is on the current cell and nowhere else in the table, and the
 // console cursor stands on its first cell.
-void expect_highlight_on(const Place &p) {
+void expect_highlight_on(const Place& p)
+{
     constexpr int x[3] = {11, 17, 38}, width[3] = {5, 3, 42};
     for (int row = 5; row <= 19; row++) {
         for (int column = 1; column <= 80; column++) {
@@ -41,7 +41,8 @@ void expect_highlight_on(const Place &p) {
     EXPECT_EQ(machine.text.cursor.row, p.row);
 }
 
-void expect_place(const Place &want) {
+void expect_place(const Place& want)
+{
     Place got = place();
     EXPECT_EQ(got.day, want.day);
     EXPECT_EQ(got.column, want.column);
@@ -54,7 +55,8 @@ struct Model {
     int days;
     int day = 0, column = 0, top = 0;
 
-    void go(uint8_t scan) {
+    void go(uint8_t scan)
+    {
         switch (scan) {
         case SCAN_UP: day = std::max(day - 1, 0); break;
         case SCAN_DOWN: day = std::min(day + 1, days - 1); break;
@@ -83,7 +85,8 @@ struct Model {
     Place place() const { return {day, column, 5 + day - top}; }
 };
 
-TEST_F(NavigationTest, FifteenthStepDownScrollsOneDay) {
+TEST_F(NavigationTest, FifteenthStepDownScrollsOneDay)
+{
     Script s;
     repeat_stroke(s, SCAN_DOWN, 14).check([] {
         expect_place({14, 0, 19});
@@ -99,9 +102,10 @@ TEST_F(NavigationTest, FifteenthStepDownScrollsOneDay) {
     EXPECT_EQ(run_on(s), SCRIPT_ENDED);
 }
 
-TEST_F(NavigationTest, LimitsAtTheFirstAndTheLastDayOfEveryLength) {
+TEST_F(NavigationTest, LimitsAtTheFirstAndTheLastDayOfEveryLength)
+{
     const DosDate months[] = {{2026, 2, 1}, {2028, 2, 1}, {2026, 4, 1}, {2026, 1, 1}};
-    for (const DosDate &date : months) {
+    for (const DosDate& date : months) {
         int days =
             month_length(static_cast<int16_t>(date.year - 1900), static_cast<int8_t>(date.month));
         SCOPED_TRACE(days);
@@ -124,7 +128,8 @@ TEST_F(NavigationTest, LimitsAtTheFirstAndTheLastDayOfEveryLength) {
     }
 }
 
-TEST_F(NavigationTest, SidewaysStepsWrapAcrossDaysAndScrollAtTheEdges) {
+TEST_F(NavigationTest, SidewaysStepsWrapAcrossDaysAndScrollAtTheEdges)
+{
     Script s;
     repeat_stroke(s, SCAN_DOWN, 14);
     strokes(s, {SCAN_RIGHT, SCAN_RIGHT, SCAN_RIGHT}).check([] { expect_place({15, 0, 19}); });
@@ -139,7 +144,8 @@ TEST_F(NavigationTest, SidewaysStepsWrapAcrossDaysAndScrollAtTheEdges) {
     EXPECT_EQ(run_on(s), SCRIPT_ENDED);
 }
 
-TEST_F(NavigationTest, TabLeavesExactlyTheScreenThatRightDoes) {
+TEST_F(NavigationTest, TabLeavesExactlyTheScreenThatRightDoes)
+{
     std::vector<uint16_t> screens[2];
     std::vector<uint8_t> attributes[2];
     for (int i = 0; i < 2; i++) {
@@ -150,13 +156,14 @@ TEST_F(NavigationTest, TabLeavesExactlyTheScreenThatRightDoes) {
             attributes[i].assign(machine.text.attrs, machine.text.attrs + TEXT_CELLS);
         });
         run_on(s);
-        std::filesystem::remove(december_file); // left empty by the unfinished run
+        std::filesystem::remove(december_file);  // left empty by the unfinished run
     }
     EXPECT_EQ(screens[0], screens[1]);
     EXPECT_EQ(attributes[0], attributes[1]);
 }
 
-TEST_F(NavigationTest, OtherKeysMoveNothing) {
+TEST_F(NavigationTest, OtherKeysMoveNothing)
+{
     Script s;
     strokes(s, {SCAN_DOWN, SCAN_RIGHT});
     std::vector<uint8_t> before;
@@ -169,11 +176,12 @@ TEST_F(NavigationTest, OtherKeysMoveNothing) {
     EXPECT_EQ(run_on(s), SCRIPT_ENDED);
 }
 
-TEST_F(NavigationTest, RandomKeySequencesFollowTheModel) {
+TEST_F(NavigationTest, RandomKeySequencesFollowTheModel)
+{
     const uint8_t keys[] = {SCAN_UP, SCAN_DOWN, SCAN_LEFT, SCAN_RIGHT, SCAN_TAB, SCAN_BS};
     const DosDate months[] = {{2026, 2, 1}, {2028, 2, 1}, {2026, 4, 1}, {2026, 1, 1}};
     std::mt19937 random(1993);
-    for (const DosDate &date : months) {
+    for (const DosDate& date : months) {
         Model model{
             month_length(static_cast<int16_t>(date.year - 1900), static_cast<int8_t>(date.month))};
         for (int sequence = 0; sequence < 8; sequence++) {
@@ -203,4 +211,4 @@ TEST_F(NavigationTest, RandomKeySequencesFollowTheModel) {
     }
 }
 
-} // namespace
+}  // namespace

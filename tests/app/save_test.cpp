@@ -15,13 +15,15 @@ using SaveTest = DiaryTest;
 DosFileService failing_service;
 int failing_error;
 int writes_seen;
-long write_budget; // bytes the disk takes before it is full; negative: no limit
+long write_budget;  // bytes the disk takes before it is full; negative: no limit
 
-int fail_one_service(DosFileService service, size_t *) {
+int fail_one_service(DosFileService service, size_t*)
+{
     return service == failing_service ? failing_error : 0;
 }
 
-int disk_fills_up(DosFileService service, size_t *length) {
+int disk_fills_up(DosFileService service, size_t* length)
+{
     if (service != DOS_FILE_WRITE || write_budget < 0) return 0;
     if (static_cast<long>(*length) > write_budget) *length = static_cast<size_t>(write_budget);
     write_budget -= static_cast<long>(*length);
@@ -30,7 +32,8 @@ int disk_fills_up(DosFileService service, size_t *length) {
 
 // In place (no temporary file allowed): the first write goes half way, the
 // second fails, and later writes (putting the old bytes back) succeed.
-int no_temporary_and_torn_write(DosFileService service, size_t *length) {
+int no_temporary_and_torn_write(DosFileService service, size_t* length)
+{
     if (service == DOS_FILE_CREATE_NEW) return EACCES;
     if (service != DOS_FILE_WRITE) return 0;
     writes_seen++;
@@ -38,38 +41,40 @@ int no_temporary_and_torn_write(DosFileService service, size_t *length) {
     return writes_seen == 2 ? ENOSPC : 0;
 }
 
-int no_temporary(DosFileService service, size_t *) {
+int no_temporary(DosFileService service, size_t*)
+{
     return service == DOS_FILE_CREATE_NEW ? EACCES : 0;
 }
 
-std::vector<std::string> directory_names(const std::string &directory = ".") {
+std::vector<std::string> directory_names(const std::string& directory = ".")
+{
     std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(directory))
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string stdout_text() {
+std::string stdout_text()
+{
     return std::string(machine.stdout_log.begin(), machine.stdout_log.end());
 }
 
 const std::string write_report = "\nERROR CODE 3\n" + to_sjis("ファイルの書き込みに失敗しました．");
 
-void edit_day_one() {
-    set_text(diary.month_records[0].temperature_text, "36.5");
-}
+void edit_day_one() { set_text(diary.month_records[0].temperature_text, "36.5"); }
 
 struct Fault {
-    const char *name;
+    const char* name;
     DosFileFault hook;
-    DosFileService service; // for fail_one_service
+    DosFileService service;  // for fail_one_service
     int error;
-    long budget;         // for disk_fills_up
-    bool month_replaced; // the failure came after the new month was in place
+    long budget;          // for disk_fills_up
+    bool month_replaced;  // the failure came after the new month was in place
 };
 
-TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack) {
+TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack)
+{
     const Fault faults[] = {
         {"disk full", fail_one_service, DOS_FILE_WRITE, ENOSPC, -1, false},
         {"short write", disk_fills_up, DOS_FILE_WRITE, 0, 1000, false},
@@ -82,7 +87,7 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack) {
         {"torn write in place", no_temporary_and_torn_write, DOS_FILE_WRITE, 0, -1, false},
     };
     const std::string former = pattern(2000, 3);
-    for (const Fault &f : faults) {
+    for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         write_file(december_file, former);
         failing_service = f.service;
@@ -99,7 +104,7 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack) {
                 EXPECT_EQ(file_bytes(december_file), former);
             }
             EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
-            EXPECT_STREQ(reinterpret_cast<const char *>(diary.month_records[0].temperature_text),
+            EXPECT_STREQ(reinterpret_cast<const char*>(diary.month_records[0].temperature_text),
                          "36.5");
             // The menu is back at its first choice, with the report above it.
             EXPECT_EQ(text_row(24, 10, 25), to_sjis("保存して終了する"));
@@ -107,7 +112,7 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack) {
             EXPECT_NE(text_row(23).find("ERROR CODE 3"), std::string::npos);
             EXPECT_NE(text_row(23).find(to_sjis("ファイルの書き込みに失敗しました．")),
                       std::string::npos);
-            dos_file_fault = nullptr; // the user made room
+            dos_file_fault = nullptr;  // the user made room
         });
         s.stroke(SCAN_RETURN);
         EXPECT_EQ(run_on(s, december_2026, [hook] { dos_file_fault = hook; }), 0);
@@ -120,7 +125,8 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack) {
     }
 }
 
-TEST_F(SaveTest, FailedSaveCanBeLeftWithoutSaving) {
+TEST_F(SaveTest, FailedSaveCanBeLeftWithoutSaving)
+{
     Script s;
     s.wait_ms(10).check(edit_day_one);
     strokes(s, {SCAN_ESC, SCAN_RETURN, SCAN_RIGHT, SCAN_RETURN});
@@ -132,7 +138,8 @@ TEST_F(SaveTest, FailedSaveCanBeLeftWithoutSaving) {
     EXPECT_EQ(directory_names(), std::vector<std::string>{});
 }
 
-TEST_F(SaveTest, LinkToAFullDeviceFailsLikeAFullDisk) {
+TEST_F(SaveTest, LinkToAFullDeviceFailsLikeAFullDisk)
+{
     std::filesystem::create_symlink("/dev/full", december_file);
     Script s;
     strokes(s, {SCAN_ESC, SCAN_RETURN}).check([] {
@@ -144,7 +151,8 @@ TEST_F(SaveTest, LinkToAFullDeviceFailsLikeAFullDisk) {
     EXPECT_TRUE(std::filesystem::is_symlink(december_file));
 }
 
-TEST_F(SaveTest, DirectoryWithoutRoomForATemporaryFileIsWrittenInPlace) {
+TEST_F(SaveTest, DirectoryWithoutRoomForATemporaryFileIsWrittenInPlace)
+{
     write_file(december_file, pattern(2000, 9));
     struct stat before {};
     stat(december_file, &before);
@@ -160,7 +168,8 @@ TEST_F(SaveTest, DirectoryWithoutRoomForATemporaryFileIsWrittenInPlace) {
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
-TEST_F(SaveTest, LinksAndPermissionsSurviveTheSave) {
+TEST_F(SaveTest, LinksAndPermissionsSurviveTheSave)
+{
     std::filesystem::create_directory("data");
     write_file("data/real.dat", pattern(MONTH_FILE_SIZE, 4));
     chmod("data/real.dat", 0640);
@@ -189,7 +198,8 @@ TEST_F(SaveTest, LinksAndPermissionsSurviveTheSave) {
               (std::vector<std::string>{"data", "nore12611.dat", december_file, "twin.dat"}));
 }
 
-TEST_F(SaveTest, StaleTemporaryFileFromACrashIsCleanedUp) {
+TEST_F(SaveTest, StaleTemporaryFileFromACrashIsCleanedUp)
+{
     std::string former = pattern(MONTH_FILE_SIZE, 8);
     write_file(december_file, former);
     write_file(std::string(december_file) + ".tmp", "torn");
@@ -206,4 +216,4 @@ TEST_F(SaveTest, StaleTemporaryFileFromACrashIsCleanedUp) {
     EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
 }
 
-} // namespace
+}  // namespace

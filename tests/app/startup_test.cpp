@@ -5,12 +5,12 @@ namespace {
 
 using StartupTest = DiaryTest;
 
-TEST_F(StartupTest, StepsRunInOrderAndTheFirstScreenIsReady) {
+TEST_F(StartupTest, StepsRunInOrderAndTheFirstScreenIsReady)
+{
     Script s;
     s.wait_ms(10).check([] {
         ASSERT_EQ(diary.startup_step_count, 12);
-        for (int i = 0; i < 12; i++)
-            EXPECT_EQ(diary.startup_steps[i], i + 1) << "step " << i + 1;
+        for (int i = 0; i < 12; i++) EXPECT_EQ(diary.startup_steps[i], i + 1) << "step " << i + 1;
         EXPECT_EQ(diary.today.year, 1993);
         EXPECT_EQ(diary.today.month, 5);
         EXPECT_EQ(diary.today.day, 7);
@@ -30,7 +30,8 @@ TEST_F(StartupTest, StepsRunInOrderAndTheFirstScreenIsReady) {
     EXPECT_EQ(run_on(s, DosDate{1993, 5, 7}), SCRIPT_ENDED);
 }
 
-TEST_F(StartupTest, GraphicsThatCannotStartEndTheRunBeforeTheMonthIsTouched) {
+TEST_F(StartupTest, GraphicsThatCannotStartEndTheRunBeforeTheMonthIsTouched)
+{
     int status = run_on(Script{}, december_2026, [] { machine.dos_paragraphs_free = 0; });
     EXPECT_EQ(status, 1);
     ASSERT_EQ(diary.startup_step_count, 2);
@@ -41,4 +42,4 @@ TEST_F(StartupTest, GraphicsThatCannotStartEndTheRunBeforeTheMonthIsTouched) {
     EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
-} // namespace
+}  // namespace

@@ -9,15 +9,16 @@
 
 namespace {
 
-int lit_dots(const uint8_t *rows, int bytes) {
+int lit_dots(const uint8_t* rows, int bytes)
+{
     int n = 0;
-    for (int i = 0; i < bytes; i++)
-        n += __builtin_popcount(rows[i]);
+    for (int i = 0; i < bytes; i++) n += __builtin_popcount(rows[i]);
     return n;
 }
 
 // Leftmost lit column of each row that has any, top to bottom.
-std::string leftmost_columns(const uint8_t *rows) {
+std::string leftmost_columns(const uint8_t* rows)
+{
     std::string out;
     for (int y = 0; y < 16; y++)
         for (int x = 0; x < 8; x++)
@@ -30,17 +31,19 @@ std::string leftmost_columns(const uint8_t *rows) {
 
 class Font : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         reset_all_state();
         char error[256] = "";
         ASSERT_TRUE(font_load(error, sizeof error)) << error;
     }
 };
 
-TEST_F(Font, KanjiAndAsciiGlyphsAreDistinctAndInked) {
-    const uint8_t *kanji = font_glyph_wide(0x3021); // 亜
-    const uint8_t *letter = font_glyph_narrow('A');
-    const uint8_t *kana = font_glyph_narrow(0xB1); // ｱ, half-width katakana
+TEST_F(Font, KanjiAndAsciiGlyphsAreDistinctAndInked)
+{
+    const uint8_t* kanji = font_glyph_wide(0x3021);  // 亜
+    const uint8_t* letter = font_glyph_narrow('A');
+    const uint8_t* kana = font_glyph_narrow(0xB1);  // ｱ, half-width katakana
     ASSERT_NE(kanji, nullptr);
     ASSERT_NE(letter, nullptr);
     ASSERT_NE(kana, nullptr);
@@ -49,38 +52,38 @@ TEST_F(Font, KanjiAndAsciiGlyphsAreDistinctAndInked) {
     EXPECT_GT(lit_dots(kana, 16), 10);
     EXPECT_NE(std::memcmp(letter, kana, 16), 0);
     uint8_t kanji_left[16];
-    for (int y = 0; y < 16; y++)
-        kanji_left[y] = kanji[y * 2];
+    for (int y = 0; y < 16; y++) kanji_left[y] = kanji[y * 2];
     EXPECT_NE(std::memcmp(kanji_left, letter, 16), 0);
     // Different codes give different patterns, and asking twice gives the same.
-    EXPECT_NE(std::memcmp(font_glyph_wide(0x2422), kanji, 32), 0); // ぢ
+    EXPECT_NE(std::memcmp(font_glyph_wide(0x2422), kanji, 32), 0);  // ぢ
     EXPECT_EQ(font_glyph_wide(0x3021), kanji);
 }
 
-TEST_F(Font, BackslashAndTildeAreAsciiNotYenAndOverline) {
+TEST_F(Font, BackslashAndTildeAreAsciiNotYenAndOverline)
+{
     // A backslash runs from top left to bottom right: its leftmost dots never
     // step back. The JIS X 0201 yen sign does (its crossbars start at 0).
     std::string columns = leftmost_columns(font_glyph_narrow(0x5C));
     ASSERT_GE(columns.size(), 8u);
-    for (size_t i = 1; i < columns.size(); i++)
-        EXPECT_GE(columns[i], columns[i - 1]) << columns;
+    for (size_t i = 1; i < columns.size(); i++) EXPECT_GE(columns[i], columns[i - 1]) << columns;
     EXPECT_LT(columns.front(), columns.back());
     // A tilde is a small wave, never a full-width bar.
-    const uint8_t *tilde = font_glyph_narrow(0x7E);
-    for (int y = 0; y < 16; y++)
-        EXPECT_LT(__builtin_popcount(tilde[y]), 6) << "row " << y;
+    const uint8_t* tilde = font_glyph_narrow(0x7E);
+    for (int y = 0; y < 16; y++) EXPECT_LT(__builtin_popcount(tilde[y]), 6) << "row " << y;
 }
 
-TEST_F(Font, CodesWithoutAGlyphGiveNull) {
-    EXPECT_EQ(font_glyph_wide(0x2D21), nullptr); // NEC's circled digits: not JIS X 0208
-    EXPECT_EQ(font_glyph_wide(0x7427), nullptr); // past the last kanji
-    EXPECT_EQ(font_glyph_wide(0x2020), nullptr); // not a JIS code at all
+TEST_F(Font, CodesWithoutAGlyphGiveNull)
+{
+    EXPECT_EQ(font_glyph_wide(0x2D21), nullptr);  // NEC's circled digits: not JIS X 0208
+    EXPECT_EQ(font_glyph_wide(0x7427), nullptr);  // past the last kanji
+    EXPECT_EQ(font_glyph_wide(0x2020), nullptr);  // not a JIS code at all
     EXPECT_EQ(font_glyph_wide(0x217F), nullptr);
     EXPECT_EQ(font_glyph_narrow(0x80), nullptr);
-    EXPECT_NE(font_glyph_wide(0x7426), nullptr); // the last one there is
+    EXPECT_NE(font_glyph_wide(0x7426), nullptr);  // the last one there is
 }
 
-TEST_F(Font, MissingFontFileIsOneLineNamingThePackage) {
+TEST_F(Font, MissingFontFileIsOneLineNamingThePackage)
+{
     char error[256] = "";
     EXPECT_FALSE(font_load_from("/nonexistent/fonts", error, sizeof error));
     std::string message = error;
@@ -94,4 +97,4 @@ TEST_F(Font, MissingFontFileIsOneLineNamingThePackage) {
     EXPECT_NE(font_glyph_narrow('A'), nullptr);
 }
 
-} // namespace
+}  // namespace

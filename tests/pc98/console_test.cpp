@@ -8,7 +8,7 @@
 namespace {
 
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_all_state(); }
 };
 
@@ -129,11 +129,11 @@ TEST_F(ConsoleTest, CopyBlockRefusesEmptyOrOffScreenRectangles)
     struct Case {
         int l, t, r, b, dl, dt;
     } refused[] = {
-        {5, 1, 4, 1, 1, 2},    // right edge left of the left edge
-        {1, 2, 1, 1, 1, 3},    // bottom above top
-        {1, 1, 3, 1, 79, 1},   // destination reaches past column 80
-        {1, 1, 3, 1, 1, 26},   // destination below the screen
-        {0, 1, 3, 1, 1, 2},    // source off the screen
+        {5, 1, 4, 1, 1, 2},   // right edge left of the left edge
+        {1, 2, 1, 1, 1, 3},   // bottom above top
+        {1, 1, 3, 1, 79, 1},  // destination reaches past column 80
+        {1, 1, 3, 1, 1, 26},  // destination below the screen
+        {0, 1, 3, 1, 1, 2},   // source off the screen
     };
     for (const Case& c : refused) {
         EXPECT_EQ(console_copy_block(c.l, c.t, c.r, c.b, c.dl, c.dt), 0);

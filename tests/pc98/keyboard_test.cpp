@@ -10,7 +10,7 @@
 namespace {
 
 class KeyboardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_all_state(); }
 };
 
@@ -30,9 +30,9 @@ TEST_F(KeyboardTest, KeysDeliverTheCodesTheProgramTests)
         uint8_t scan;
         uint16_t code;
     } cases[] = {
-        {SCAN_ESC, KEY_ESC},  {SCAN_BS, KEY_BS},     {SCAN_TAB, KEY_TAB},     {SCAN_RETURN, KEY_RETURN},
-        {SCAN_UP, KEY_UP},    {SCAN_LEFT, KEY_LEFT}, {SCAN_RIGHT, KEY_RIGHT}, {SCAN_DOWN, KEY_DOWN},
-        {SCAN_A, 0x1D61},
+        {SCAN_ESC, KEY_ESC},       {SCAN_BS, KEY_BS},     {SCAN_TAB, KEY_TAB},
+        {SCAN_RETURN, KEY_RETURN}, {SCAN_UP, KEY_UP},     {SCAN_LEFT, KEY_LEFT},
+        {SCAN_RIGHT, KEY_RIGHT},   {SCAN_DOWN, KEY_DOWN}, {SCAN_A, 0x1D61},
     };
     for (const Case& c : cases) {
         Script s;
@@ -205,7 +205,7 @@ TEST_F(KeyboardTest, BeepSoundsItsToneForItsCount)
     EXPECT_EQ(results[0], 0);
     EXPECT_EQ(results[1], 0);
     EXPECT_EQ(results[2], 1);
-    ASSERT_EQ(machine.speaker.log.size(), 2u);  // tone 8 sounds nothing
+    ASSERT_EQ(machine.speaker.log.size(), 2u);             // tone 8 sounds nothing
     EXPECT_EQ(machine.speaker.log[0].frequency_hz, 2637);  // 2,457,600 / 932
     EXPECT_EQ(machine.speaker.log[0].duration_us, 100'000);
     EXPECT_EQ(elapsed, 100'000);  // waited out, on the clock

@@ -12,7 +12,7 @@ uint8_t attr(int column, int row) { return text_attr(column, row); }
 uint16_t word(int column, int row) { return machine.text.chars[(row - 1) * 80 + column - 1]; }
 
 class TextScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_all_state(); }
 };
 
@@ -23,7 +23,8 @@ TEST_F(TextScreenTest, StylesGiveTheirAttributeBytes)
         uint16_t style;
         uint8_t expected;
     } cases[] = {
-        {6, 0, 0xC1}, {6, 1, 0xC5}, {6, 2, 0xC3}, {6, 3, 0xC7}, {0, 0, 0x01}, {14, 3, 0xC7}, {7, 0, 0xE1},
+        {6, 0, 0xC1}, {6, 1, 0xC5},  {6, 2, 0xC3}, {6, 3, 0xC7},
+        {0, 0, 0x01}, {14, 3, 0xC7}, {7, 0, 0xE1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fill_attributes(3, 2, 1, c.colour, c.style), 0);
@@ -99,8 +100,8 @@ TEST_F(TextScreenTest, RowMovesOverlapBothWays)
     }
     EXPECT_EQ(text_row(19, 1, 5), "row19");  // the source's last row stays
 
-    move_text_rows(5, 4, 14);  // and back down
-    EXPECT_EQ(text_row(5, 1, 5), "row06");   // 0-based row 4 keeps the old row 5
+    move_text_rows(5, 4, 14);               // and back down
+    EXPECT_EQ(text_row(5, 1, 5), "row06");  // 0-based row 4 keeps the old row 5
     for (int row = 6; row <= 19; row++) {
         char expected[8];
         std::snprintf(expected, sizeof expected, "row%02d", row);

@@ -12,19 +12,21 @@
 namespace {
 
 // Every cell holds '#' first, so a check can tell written cells from the rest.
-void mark_screen() {
-    for (int i = 0; i < TEXT_CELLS; i++)
-        machine.text.chars[i] = '#';
+void mark_screen()
+{
+    for (int i = 0; i < TEXT_CELLS; i++) machine.text.chars[i] = '#';
 }
 
-template <size_t size> void set_text(uint8_t (&field)[size], const std::string &sjis) {
+template <size_t size> void set_text(uint8_t (&field)[size], const std::string& sjis)
+{
     std::memset(field, 0, size);
     std::memcpy(field, sjis.data(), std::min(sjis.size(), size));
 }
 
-DayRecord &record(int day, const char *temperature = "", const char *sex = "",
-                  const std::string &diary_utf8 = "") {
-    DayRecord &r = diary.month_records[day - 1];
+DayRecord& record(int day, const char* temperature = "", const char* sex = "",
+                  const std::string& diary_utf8 = "")
+{
+    DayRecord& r = diary.month_records[day - 1];
     r = DayRecord{};
     r.year = 93;
     r.month = 5;
@@ -35,23 +37,21 @@ DayRecord &record(int day, const char *temperature = "", const char *sex = "",
     return r;
 }
 
-std::string marks(int n) {
-    return std::string(n, '#');
-}
+std::string marks(int n) { return std::string(n, '#'); }
 
 class DayRowsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         reset_all_state();
         mark_screen();
-        for (int day = 1; day <= 31; day++)
-            record(day);
+        for (int day = 1; day <= 31; day++) record(day);
     }
 };
 
-TEST_F(DayRowsTest, FirstFifteenDaysFillRowsFiveToNineteen) {
-    for (int day = 1; day <= 31; day++)
-        record(day, "36.5", "2", "晴れ");
+TEST_F(DayRowsTest, FirstFifteenDaysFillRowsFiveToNineteen)
+{
+    for (int day = 1; day <= 31; day++) record(day, "36.5", "2", "晴れ");
     draw_day_rows();
     for (int day = 1; day <= 15; day++) {
         int row = 4 + day;
@@ -70,26 +70,28 @@ TEST_F(DayRowsTest, FirstFifteenDaysFillRowsFiveToNineteen) {
     EXPECT_EQ(text_row(20), marks(80));
 }
 
-TEST_F(DayRowsTest, EmptyRecordShowsOnlyItsDate) {
+TEST_F(DayRowsTest, EmptyRecordShowsOnlyItsDate)
+{
     draw_day_rows();
     EXPECT_EQ(text_row(5), " 93 05 01 " + marks(70));
 }
 
-TEST_F(DayRowsTest, DateNumbersKeepTheirTwoColumns) {
+TEST_F(DayRowsTest, DateNumbersKeepTheirTwoColumns)
+{
     struct Case {
         int16_t year;
         uint8_t month, day;
-        const char *shown;
+        const char* shown;
     } cases[] = {
-        {93, 5, 7, " 93 05 07"},    {105, 1, 2, " 05 01 02"}, // 2005: the last two digits
-        {100, 12, 31, " 00 12 31"},                           // 2000
-        {93, 255, 7, " 93 55 07"}, // damaged numbers never widen the date
+        {93, 5, 7, " 93 05 07"},    {105, 1, 2, " 05 01 02"},  // 2005: the last two digits
+        {100, 12, 31, " 00 12 31"},                            // 2000
+        {93, 255, 7, " 93 55 07"},  // damaged numbers never widen the date
         {93, 5, 200, " 93 05 00"},  {5, 1, 1, " 05 01 01"},   {-1, 1, 1, " 99 01 01"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         mark_screen();
-        DayRecord &r = record(1, "36.5", "2");
+        DayRecord& r = record(1, "36.5", "2");
         r.year = c.year;
         r.month = c.month;
         r.day = c.day;
@@ -106,16 +108,17 @@ TEST_F(DayRowsTest, DateNumbersKeepTheirTwoColumns) {
     }
 }
 
-TEST_F(DayRowsTest, DamagedTextsStayInsideTheirFieldsAndTheirRow) {
-    DayRecord &full = record(1);
-    std::memset(full.temperature_text, '9', sizeof full.temperature_text); // no zeros anywhere
+TEST_F(DayRowsTest, DamagedTextsStayInsideTheirFieldsAndTheirRow)
+{
+    DayRecord& full = record(1);
+    std::memset(full.temperature_text, '9', sizeof full.temperature_text);  // no zeros anywhere
     std::memcpy(full.sex_text, "ABC", 3);
     std::memset(full.diary_text, 'd', sizeof full.diary_text);
     full.bar_end = 0x4242;
 
-    DayRecord &broken = record(3);
-    std::memcpy(broken.temperature_text, "3\x82", 3); // ends in half a character
-    std::memcpy(broken.sex_text, "A", 2);             // a byte that could complete it
+    DayRecord& broken = record(3);
+    std::memcpy(broken.temperature_text, "3\x82", 3);  // ends in half a character
+    std::memcpy(broken.sex_text, "A", 2);              // a byte that could complete it
     std::memcpy(broken.diary_text, "ab\n\rcd", 7);
 
     draw_day_rows();
@@ -131,22 +134,22 @@ TEST_F(DayRowsTest, DamagedTextsStayInsideTheirFieldsAndTheirRow) {
     EXPECT_EQ(text_row(19, 1, 10), " 93 05 15 ");
 }
 
-TEST_F(DayRowsTest, RedrawRewritesTheDateAndBlanksEachFieldFirst) {
+TEST_F(DayRowsTest, RedrawRewritesTheDateAndBlanksEachFieldFirst)
+{
     std::string twenty(20 * 2, '\0');
-    for (int i = 0; i < 20; i++)
-        twenty.replace(i * 2, 2, to_sjis("あ"));
+    for (int i = 0; i < 20; i++) twenty.replace(i * 2, 2, to_sjis("あ"));
     record(16, "36.7", "1");
-    set_text(diary.month_records[15].diary_text, twenty); // 40 bytes: columns 38..77
+    set_text(diary.month_records[15].diary_text, twenty);  // 40 bytes: columns 38..77
     diary.current_day = 15;
     diary.cursor_row = 19;
     redraw_day_row(19);
-    EXPECT_EQ(text_row(19, 1, 10), " 93 05 16#"); // column 10 is not touched
+    EXPECT_EQ(text_row(19, 1, 10), " 93 05 16#");  // column 10 is not touched
     EXPECT_EQ(text_row(19, 11, 16), "36.7 #");
     EXPECT_EQ(text_row(19, 17, 20), "1  #");
     EXPECT_EQ(text_row(19, 20, 37), marks(18));
     EXPECT_EQ(text_row(19, 38, 77), twenty);
     EXPECT_EQ(text_row(19, 78, 80), "###");
-    EXPECT_EQ(text_attr(15, 19), 0x01); // a blanked cell
+    EXPECT_EQ(text_attr(15, 19), 0x01);  // a blanked cell
     EXPECT_EQ(text_attr(11, 19), machine.text.console_attribute);
 
     record(16);
@@ -155,7 +158,8 @@ TEST_F(DayRowsTest, RedrawRewritesTheDateAndBlanksEachFieldFirst) {
                                 marks(18) + std::string(40, ' ') + "###");
 }
 
-TEST_F(DayRowsTest, RedrawOutsideTheMonthWritesNothing) {
+TEST_F(DayRowsTest, RedrawOutsideTheMonthWritesNothing)
+{
     for (int16_t day : {-1, 31}) {
         diary.current_day = day;
         redraw_day_row(19);
@@ -163,4 +167,4 @@ TEST_F(DayRowsTest, RedrawOutsideTheMonthWritesNothing) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -7,7 +7,8 @@ namespace {
 
 class FrameTest : public GraphicsTest {
   protected:
-    void draw(int year, int month, int day) {
+    void draw(int year, int month, int day)
+    {
         diary.today.year = static_cast<int16_t>(year);
         diary.today.month = static_cast<uint8_t>(month);
         diary.today.day = static_cast<uint8_t>(day);
@@ -20,10 +21,11 @@ constexpr uint8_t BLACK = 0, BLUE = 1, RED = 2, MAGENTA = 3, CYAN = 5, YELLOW = 
 struct Dot {
     int x, y;
     uint8_t colour;
-    const char *what;
+    const char* what;
 };
 
-TEST_F(FrameTest, BoxesAndBordersLieAtTheirDots) {
+TEST_F(FrameTest, BoxesAndBordersLieAtTheirDots)
+{
     draw(1993, 12, 31);
     const Dot dots[] = {
         {500, 0, YELLOW, "title bar, top edge"},
@@ -59,11 +61,12 @@ TEST_F(FrameTest, BoxesAndBordersLieAtTheirDots) {
         {7, 320, BLUE, "left of the help heading"},
         {168, 320, BLUE, "right of the help heading"},
     };
-    for (const Dot &d : dots)
+    for (const Dot& d : dots)
         EXPECT_EQ(dot(d.x, d.y), d.colour) << d.what << " at " << d.x << ", " << d.y;
 }
 
-TEST_F(FrameTest, ColumnSeparatorsRunFromTheHeadingsToTheLastRow) {
+TEST_F(FrameTest, ColumnSeparatorsRunFromTheHeadingsToTheLastRow)
+{
     draw(1993, 12, 31);
     for (int left : {74, 122, 152, 293}) {
         for (int y : {47, 150, 303}) {
@@ -75,7 +78,8 @@ TEST_F(FrameTest, ColumnSeparatorsRunFromTheHeadingsToTheLastRow) {
     }
 }
 
-TEST_F(FrameTest, EveryDayRowHasADottedRuleAndTwoSlashStrokes) {
+TEST_F(FrameTest, EveryDayRowHasADottedRuleAndTwoSlashStrokes)
+{
     draw(1993, 12, 31);
     for (int i = 1; i <= 15; i++) {
         int y = 16 * i + 63;
@@ -85,10 +89,9 @@ TEST_F(FrameTest, EveryDayRowHasADottedRuleAndTwoSlashStrokes) {
             EXPECT_TRUE(dot(x, y) == YELLOW || dot(x, y) == BLACK) << x;
             EXPECT_NE(dot(x, y), dot(x + 1, y)) << x;
         }
-        for (int x = 300; x < 620; x += 2)
-            EXPECT_NE(dot(x, y), dot(x + 1, y)) << x;
+        for (int x = 300; x < 620; x += 2) EXPECT_NE(dot(x, y), dot(x + 1, y)) << x;
         EXPECT_EQ(dot(200, y - 1), BLACK);
-        EXPECT_EQ(dot(200, y + 1), i == 15 ? YELLOW : BLACK); // the last rule sits on the border
+        EXPECT_EQ(dot(200, y + 1), i == 15 ? YELLOW : BLACK);  // the last rule sits on the border
 
         // Strokes from upper right to lower left in text columns 4 and 7.
         int top = 16 * i + 52;
@@ -103,7 +106,8 @@ TEST_F(FrameTest, EveryDayRowHasADottedRuleAndTwoSlashStrokes) {
     }
 }
 
-TEST_F(FrameTest, TextsSitInTheirCellsInTheirColours) {
+TEST_F(FrameTest, TextsSitInTheirCellsInTheirColours)
+{
     draw(1993, 12, 31);
     EXPECT_TRUE(only_colours(0, 1, 383, 16, RED, CYAN)) << "title, 48 columns from (0, 1)";
     EXPECT_EQ(dot(0, 0), YELLOW);
@@ -115,15 +119,16 @@ TEST_F(FrameTest, TextsSitInTheirCellsInTheirColours) {
     EXPECT_TRUE(only_colours(560, 28, 639, 43, YELLOW, BLUE)) << "date 1993.12.31 ends at x 639";
 }
 
-TEST_F(FrameTest, ShortDateEndsEarlier) {
+TEST_F(FrameTest, ShortDateEndsEarlier)
+{
     draw(1993, 5, 7);
     EXPECT_TRUE(only_colours(560, 28, 623, 43, YELLOW, BLUE)) << "1993.5.7, 8 cells";
     for (int y = 28; y <= 43; y++)
-        for (int x = 624; x < 640; x++)
-            ASSERT_EQ(dot(x, y), BLACK) << x << ", " << y;
+        for (int x = 624; x < 640; x++) ASSERT_EQ(dot(x, y), BLACK) << x << ", " << y;
 }
 
-TEST_F(FrameTest, TextsShowTheFontsPatterns) {
+TEST_F(FrameTest, TextsShowTheFontsPatterns)
+{
     require_font();
     draw(1993, 12, 31);
     EXPECT_TRUE(
@@ -141,4 +146,4 @@ TEST_F(FrameTest, TextsShowTheFontsPatterns) {
     EXPECT_TRUE(shows_text("1993.5.7", 560, 28, YELLOW, BLUE));
 }
 
-} // namespace
+}  // namespace

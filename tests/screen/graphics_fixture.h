@@ -11,13 +11,12 @@
 #include "machine/jis.h"
 #include "pc98/lio.h"
 
-inline uint8_t dot(int x, int y) {
-    return machine.graphics[y][x];
-}
+inline uint8_t dot(int x, int y) { return machine.graphics[y][x]; }
 
 // Fresh machine and program state, the services installed and an empty
 // 640 x 400 plane in sixteen colours, foreground 15.
-inline void start_graphics() {
+inline void start_graphics()
+{
     reset_all_state();
     lio_reset();
     ASSERT_EQ(lio_init(), 0);
@@ -34,7 +33,8 @@ class GraphicsTest : public ::testing::Test {
 };
 
 // Text drawings are checked dot by dot against the font, so it has to be there.
-inline void require_font() {
+inline void require_font()
+{
     char error[256] = "";
     font_load(error, sizeof error);
     ASSERT_TRUE(font_loaded()) << "these checks compare against the JIS bitmap font, which did "
@@ -45,12 +45,12 @@ inline void require_font() {
 // Whether the cells from (x, y) show the Shift JIS text in the font's
 // patterns: glyph dots in foreground, the rest in background. Only the
 // first rows dot rows are compared (a later rule may cross the last ones).
-inline ::testing::AssertionResult shows_text(const std::string &sjis, int x, int y,
-                                             uint8_t foreground, uint8_t background,
-                                             int rows = 16) {
+inline ::testing::AssertionResult shows_text(const std::string& sjis, int x, int y,
+                                             uint8_t foreground, uint8_t background, int rows = 16)
+{
     for (size_t i = 0; i < sjis.size(); i++) {
         auto b = static_cast<uint8_t>(sjis[i]);
-        const uint8_t *glyph;
+        const uint8_t* glyph;
         int width;
         if (is_sjis_lead(b) && i + 1 < sjis.size()) {
             uint16_t jis = sjis_to_jis(b, static_cast<uint8_t>(sjis[++i]));
@@ -78,8 +78,8 @@ inline ::testing::AssertionResult shows_text(const std::string &sjis, int x, int
 
 // Every dot of the rectangle is one of the two colours (a character cell
 // drawn in them, whatever the pattern), and at least one is the first.
-inline ::testing::AssertionResult only_colours(int x1, int y1, int x2, int y2, uint8_t a,
-                                               uint8_t b) {
+inline ::testing::AssertionResult only_colours(int x1, int y1, int x2, int y2, uint8_t a, uint8_t b)
+{
     bool seen_a = false;
     for (int y = y1; y <= y2; y++) {
         for (int x = x1; x <= x2; x++) {

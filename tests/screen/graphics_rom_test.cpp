@@ -10,20 +10,23 @@ constexpr uint8_t GINIT = 0xA0, GVIEW = 0xA2, GCOLOR1 = 0xA3, GCLS = 0xA5, GLINE
                   GGET = 0xAB, GPUT1 = 0xAC, GPUT2 = 0xAD;
 constexpr uint8_t ILLEGAL = 5;
 
-void put16(uint8_t *p, int v) {
+void put16(uint8_t* p, int v)
+{
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 class GraphicsRomTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         reset_all_state();
         ASSERT_EQ(graphics_rom_call(GINIT, block), 0);
     }
 
     uint8_t line(int x1, int y1, int x2, int y2, uint8_t colour, uint8_t code, uint8_t style_switch,
-                 uint8_t b0b, uint8_t b0c) {
+                 uint8_t b0b, uint8_t b0c)
+    {
         std::memset(block, 0, sizeof block);
         put16(block + 0, x1);
         put16(block + 2, y1);
@@ -37,7 +40,8 @@ class GraphicsRomTest : public ::testing::Test {
         return graphics_rom_call(GLINE, block);
     }
 
-    uint8_t colours(uint8_t background, uint8_t foreground) {
+    uint8_t colours(uint8_t background, uint8_t foreground)
+    {
         block[1] = background;
         block[2] = 0;
         block[3] = foreground;
@@ -45,7 +49,8 @@ class GraphicsRomTest : public ::testing::Test {
         return graphics_rom_call(GCOLOR1, block);
     }
 
-    uint8_t view(int x1, int y1, int x2, int y2) {
+    uint8_t view(int x1, int y1, int x2, int y2)
+    {
         put16(block + 0, x1);
         put16(block + 2, y1);
         put16(block + 4, x2);
@@ -57,15 +62,16 @@ class GraphicsRomTest : public ::testing::Test {
     uint8_t block[32] = {};
 };
 
-int lit_dots() {
+int lit_dots()
+{
     int n = 0;
-    for (auto &row : machine.graphics)
-        for (uint8_t d : row)
-            n += d != 0;
+    for (auto& row : machine.graphics)
+        for (uint8_t d : row) n += d != 0;
     return n;
 }
 
-TEST(GraphicsRomBeforeInit, EveryServiceButGinitIsRefused) {
+TEST(GraphicsRomBeforeInit, EveryServiceButGinitIsRefused)
+{
     reset_all_state();
     uint8_t block[32] = {};
     put16(block + 4, 10);
@@ -80,32 +86,30 @@ TEST(GraphicsRomBeforeInit, EveryServiceButGinitIsRefused) {
     EXPECT_EQ(dot(10, 10), 6);
 }
 
-TEST_F(GraphicsRomTest, LinesSetBothEndsAndFollowTheirPattern) {
+TEST_F(GraphicsRomTest, LinesSetBothEndsAndFollowTheirPattern)
+{
     // Byte 0B is the pattern's low byte and bit 15 belongs to the first dot:
     // FF00h lights eight dots, leaves eight, and so on.
     ASSERT_EQ(line(100, 200, 131, 200, 3, 0, 1, 0x00, 0xFF), 0);
-    for (int x = 100; x <= 131; x++)
-        EXPECT_EQ(dot(x, 200), (x - 100) % 16 < 8 ? 3 : 0) << x;
+    for (int x = 100; x <= 131; x++) EXPECT_EQ(dot(x, 200), (x - 100) % 16 < 8 ? 3 : 0) << x;
     EXPECT_EQ(dot(99, 200), 0);
 
-    ASSERT_EQ(line(4, 10, 20, 10, 6, 0, 1, 0xAA, 0xAA), 0); // dotted
-    for (int x = 4; x <= 20; x++)
-        EXPECT_EQ(dot(x, 10), x % 2 == 0 ? 6 : 0) << x;
+    ASSERT_EQ(line(4, 10, 20, 10, 6, 0, 1, 0xAA, 0xAA), 0);  // dotted
+    for (int x = 4; x <= 20; x++) EXPECT_EQ(dot(x, 10), x % 2 == 0 ? 6 : 0) << x;
 
-    ASSERT_EQ(line(30, 68, 23, 75, 6, 0, 1, 0xFF, 0xFF), 0); // upper right to lower left
-    for (int k = 0; k <= 7; k++)
-        EXPECT_EQ(dot(30 - k, 68 + k), 6) << k;
+    ASSERT_EQ(line(30, 68, 23, 75, 6, 0, 1, 0xFF, 0xFF), 0);  // upper right to lower left
+    for (int k = 0; k <= 7; k++) EXPECT_EQ(dot(30 - k, 68 + k), 6) << k;
 
-    ASSERT_EQ(line(200, 300, 200, 309, 4, 0, 0, 0x00, 0x00), 0); // switch 0: solid
-    for (int y = 300; y <= 309; y++)
-        EXPECT_EQ(dot(200, y), 4) << y;
+    ASSERT_EQ(line(200, 300, 200, 309, 4, 0, 0, 0x00, 0x00), 0);  // switch 0: solid
+    for (int y = 300; y <= 309; y++) EXPECT_EQ(dot(200, y), 4) << y;
     EXPECT_EQ(dot(200, 310), 0);
 
     EXPECT_EQ(lit_dots(), 16 + 9 + 8 + 10);
 }
 
-TEST_F(GraphicsRomTest, FilledBoxesHaveAOneDotOutline) {
-    ASSERT_EQ(line(20, 15, 10, 10, 6, 2, 1, 5, 0), 0); // corners in either order
+TEST_F(GraphicsRomTest, FilledBoxesHaveAOneDotOutline)
+{
+    ASSERT_EQ(line(20, 15, 10, 10, 6, 2, 1, 5, 0), 0);  // corners in either order
     for (int y = 9; y <= 16; y++) {
         for (int x = 9; x <= 21; x++) {
             bool inside = x >= 10 && x <= 20 && y >= 10 && y <= 15;
@@ -114,22 +118,22 @@ TEST_F(GraphicsRomTest, FilledBoxesHaveAOneDotOutline) {
         }
     }
 
-    ASSERT_EQ(line(153, 63, 153, 79, 6, 2, 1, 5, 0), 0); // one dot wide: all outline
-    for (int y = 63; y <= 79; y++)
-        EXPECT_EQ(dot(153, y), 6);
+    ASSERT_EQ(line(153, 63, 153, 79, 6, 2, 1, 5, 0), 0);  // one dot wide: all outline
+    for (int y = 63; y <= 79; y++) EXPECT_EQ(dot(153, y), 6);
     EXPECT_EQ(dot(154, 70), 0);
 
-    ASSERT_EQ(line(50, 50, 60, 60, 3, 2, 1, 3, 0), 0); // outline = fill: one solid rectangle
-    ASSERT_EQ(line(52, 52, 58, 58, 0, 2, 1, 0, 0), 0); // 0 and 0: erased
+    ASSERT_EQ(line(50, 50, 60, 60, 3, 2, 1, 3, 0), 0);  // outline = fill: one solid rectangle
+    ASSERT_EQ(line(52, 52, 58, 58, 0, 2, 1, 0, 0), 0);  // 0 and 0: erased
     EXPECT_EQ(dot(51, 51), 3);
     EXPECT_EQ(dot(52, 52), 0);
     EXPECT_EQ(dot(55, 55), 0);
 
-    ASSERT_EQ(line(30, 30, 31, 31, 1, 1, 1, 0, 0), 0); // code 1: outline only
+    ASSERT_EQ(line(30, 30, 31, 31, 1, 1, 1, 0, 0), 0);  // code 1: outline only
     EXPECT_EQ(dot(30, 30), 1);
 }
 
-TEST_F(GraphicsRomTest, ColourFFhIsTheForegroundOfGcolor1) {
+TEST_F(GraphicsRomTest, ColourFFhIsTheForegroundOfGcolor1)
+{
     ASSERT_EQ(colours(0, 12), 0);
     ASSERT_EQ(line(0, 0, 9, 9, 0xFF, 2, 1, 0, 0), 0);
     EXPECT_EQ(dot(0, 0), 12);
@@ -139,13 +143,14 @@ TEST_F(GraphicsRomTest, ColourFFhIsTheForegroundOfGcolor1) {
 
     EXPECT_EQ(colours(16, 12), ILLEGAL);
     EXPECT_EQ(line(0, 30, 9, 30, 16, 0, 1, 0xFF, 0xFF), ILLEGAL);
-    EXPECT_EQ(line(0, 30, 9, 30, 6, 3, 1, 0xFF, 0xFF), ILLEGAL); // no draw code 3
+    EXPECT_EQ(line(0, 30, 9, 30, 6, 3, 1, 0xFF, 0xFF), ILLEGAL);  // no draw code 3
     EXPECT_EQ(dot(0, 30), 0);
 }
 
-TEST_F(GraphicsRomTest, EverythingIsClippedToTheViewPort) {
+TEST_F(GraphicsRomTest, EverythingIsClippedToTheViewPort)
+{
     ASSERT_EQ(line(-5, -5, 700, 10, 6, 2, 1, 3, 0), 0);
-    EXPECT_EQ(dot(0, 0), 3); // the outline lies off the plane there
+    EXPECT_EQ(dot(0, 0), 3);  // the outline lies off the plane there
     EXPECT_EQ(dot(639, 5), 3);
     EXPECT_EQ(dot(639, 10), 6);
     EXPECT_EQ(dot(0, 11), 0);
@@ -162,13 +167,14 @@ TEST_F(GraphicsRomTest, EverythingIsClippedToTheViewPort) {
     ASSERT_EQ(colours(7, 15), 0);
     ASSERT_EQ(graphics_rom_call(GCLS, block), 0);
     EXPECT_EQ(dot(150, 150), 7);
-    EXPECT_EQ(dot(99, 99), 4); // outside the view, still the old line
+    EXPECT_EQ(dot(99, 99), 4);  // outside the view, still the old line
 
     EXPECT_EQ(view(10, 0, 9, 10), ILLEGAL);
     EXPECT_EQ(view(0, 0, 640, 399), ILLEGAL);
 }
 
-TEST_F(GraphicsRomTest, GetRefusesABufferTooSmallAndPutOnlyReplaces) {
+TEST_F(GraphicsRomTest, GetRefusesABufferTooSmallAndPutOnlyReplaces)
+{
     // 10 x 3 dots: 2 whole bytes per plane row, 4 planes, 3 rows, 4-byte head.
     uint8_t image[28];
     std::memset(image, 0x77, sizeof image);
@@ -190,19 +196,20 @@ TEST_F(GraphicsRomTest, GetRefusesABufferTooSmallAndPutOnlyReplaces) {
     put16(block + 0, 50);
     put16(block + 6, segment);
     put16(block + 8, 28);
-    block[0x0A] = 4; // only put mode 0 is provided
+    block[0x0A] = 4;  // only put mode 0 is provided
     EXPECT_EQ(graphics_rom_call(GPUT1, block), ILLEGAL);
-    put16(block + 6, 0); // a null buffer
+    put16(block + 6, 0);  // a null buffer
     block[0x0A] = 0;
     EXPECT_EQ(graphics_rom_call(GPUT1, block), ILLEGAL);
     machine_return_segment(segment);
     EXPECT_EQ(machine_far_address(segment, 0, 1), nullptr);
 }
 
-TEST_F(GraphicsRomTest, ACharacterTheFontLacksShowsAsAnOutlinedCell) {
-    constexpr uint16_t unassigned = 0x2F21; // row 15 of JIS X 0208 holds no characters
+TEST_F(GraphicsRomTest, ACharacterTheFontLacksShowsAsAnOutlinedCell)
+{
+    constexpr uint16_t unassigned = 0x2F21;  // row 15 of JIS X 0208 holds no characters
     ASSERT_EQ(font_glyph_wide(unassigned), nullptr);
-    ASSERT_EQ(line(100, 100, 131, 131, 4, 2, 1, 4, 0), 0); // something to draw over
+    ASSERT_EQ(line(100, 100, 131, 131, 4, 2, 1, 4, 0), 0);  // something to draw over
     put16(block + 0, 100);
     put16(block + 2, 100);
     put16(block + 4, unassigned);
@@ -214,13 +221,13 @@ TEST_F(GraphicsRomTest, ACharacterTheFontLacksShowsAsAnOutlinedCell) {
     EXPECT_EQ(dot(100, 100), 6);
     EXPECT_EQ(dot(115, 115), 6);
     EXPECT_EQ(dot(107, 107), 1);
-    EXPECT_EQ(dot(116, 107), 4); // the cell is 16 dots wide
+    EXPECT_EQ(dot(116, 107), 4);  // the cell is 16 dots wide
 
     put16(block + 0, 116);
-    block[7] = 0; // colour switch 0: only the pattern's dots are set
+    block[7] = 0;  // colour switch 0: only the pattern's dots are set
     ASSERT_EQ(graphics_rom_call(GPUT2, block), 0);
     EXPECT_EQ(dot(116, 100), 6);
     EXPECT_EQ(dot(123, 107), 4);
 }
 
-} // namespace
+}  // namespace

@@ -6,25 +6,26 @@
 
 namespace {
 
-int lit_dots() {
+int lit_dots()
+{
     int n = 0;
-    for (auto &row : machine.graphics)
-        for (uint8_t d : row)
-            n += d != 0;
+    for (auto& row : machine.graphics)
+        for (uint8_t d : row) n += d != 0;
     return n;
 }
 
-TEST(LioInit, TakesItsTwoBlocksFromDosAndPutsTheStrategyBack) {
+TEST(LioInit, TakesItsTwoBlocksFromDosAndPutsTheStrategyBack)
+{
     struct Case {
         long free_paragraphs;
         uint16_t result;
-        long taken; // paragraphs the call keeps
+        long taken;  // paragraphs the call keeps
     } cases[] = {
         {0x8000, 0, 0x147},
-        {0x13F, 8, 0},         // no room for the work area
-        {0x140 + 6, 8, 0x140}, // the work area, but no room for the vector block
+        {0x13F, 8, 0},          // no room for the work area
+        {0x140 + 6, 8, 0x140},  // the work area, but no room for the vector block
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         reset_all_state();
         lio_reset();
         machine.dos_paragraphs_free = c.free_paragraphs;
@@ -40,14 +41,15 @@ TEST(LioInit, TakesItsTwoBlocksFromDosAndPutsTheStrategyBack) {
     }
 }
 
-TEST_F(GraphicsTest, WrappersPassTheirArgumentsInBlockOrder) {
+TEST_F(GraphicsTest, WrappersPassTheirArgumentsInBlockOrder)
+{
     EXPECT_EQ(lio_line(10, 20, 30, 40, 6, 2, 1, 5, 0, 0, nullptr), 0);
     EXPECT_EQ(dot(10, 20), 6);
     EXPECT_EQ(dot(30, 40), 6);
     EXPECT_EQ(dot(20, 30), 5);
     EXPECT_EQ(dot(31, 40), 0);
 
-    EXPECT_EQ(lio_line(0, 100, 31, 100, 3, 0, 1, 0x00, 0xFF, 0, nullptr), 0); // FF00h
+    EXPECT_EQ(lio_line(0, 100, 31, 100, 3, 0, 1, 0x00, 0xFF, 0, nullptr), 0);  // FF00h
     EXPECT_EQ(dot(7, 100), 3);
     EXPECT_EQ(dot(8, 100), 0);
     EXPECT_EQ(dot(16, 100), 3);
@@ -63,24 +65,25 @@ TEST_F(GraphicsTest, WrappersPassTheirArgumentsInBlockOrder) {
     EXPECT_EQ(lio_view(100, 100, 199, 199, 0, 0), 0);
     EXPECT_EQ(lio_line(0, 0, 0, 0, 4, 0, 1, 0xFF, 0xFF, 0, nullptr), 0);
     EXPECT_EQ(dot(100, 100), 4);
-    EXPECT_NE(lio_screen(1, 1, 0, 1), 0); // only the 640 x 400 colour mode exists
+    EXPECT_NE(lio_screen(1, 1, 0, 1), 0);  // only the 640 x 400 colour mode exists
 }
 
-TEST_F(GraphicsTest, GraphicTextPlacements) {
+TEST_F(GraphicsTest, GraphicTextPlacements)
+{
     struct Case {
         int16_t x, y;
         uint8_t placement;
         int pixel_x, pixel_y;
     } cases[] = {
-        {0, 0, 3, 0, 1},       // row 0 would be y -1: it becomes 1
-        {1, 312, 1, 8, 312},   // x in text columns
-        {19, 3, 2, 19, 47},    // y in text rows, minus 1
-        {560, 28, 0, 560, 28}, // pixels
+        {0, 0, 3, 0, 1},        // row 0 would be y -1: it becomes 1
+        {1, 312, 1, 8, 312},    // x in text columns
+        {19, 3, 2, 19, 47},     // y in text rows, minus 1
+        {560, 28, 0, 560, 28},  // pixels
         {5, 1, 3, 40, 15},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         lio_clear();
-        char text[] = "\x93\xfa"; // 日
+        char text[] = "\x93\xfa";  // 日
         EXPECT_EQ(draw_graphic_text(text, c.x, c.y, 6, 3, c.placement), 0);
         SCOPED_TRACE(testing::Message()
                      << "placement " << int(c.placement) << " at " << c.x << ", " << c.y);
@@ -89,16 +92,18 @@ TEST_F(GraphicsTest, GraphicTextPlacements) {
     }
 }
 
-TEST_F(GraphicsTest, GraphicTextConvertsItsDoubleByteCharactersInPlace) {
-    char text[] = "A\x88\x9f\x82\xa0"; // A亜あ
+TEST_F(GraphicsTest, GraphicTextConvertsItsDoubleByteCharactersInPlace)
+{
+    char text[] = "A\x88\x9f\x82\xa0";  // A亜あ
     EXPECT_EQ(draw_graphic_text(text, 100, 200, 6, 3, 0), 0);
     // 889Fh becomes 3021h and 82A0h 2422h, each stored low byte first.
     EXPECT_EQ(std::memcmp(text, "A\x21\x30\x22\x24", 6), 0);
-    EXPECT_TRUE(only_colours(100, 200, 139, 215, 3, 6)); // 8 + 16 + 16 dots
+    EXPECT_TRUE(only_colours(100, 200, 139, 215, 3, 6));  // 8 + 16 + 16 dots
     EXPECT_EQ(lit_dots(), 40 * 16);
 }
 
-TEST_F(GraphicsTest, GraphicTextEdgeCases) {
+TEST_F(GraphicsTest, GraphicTextEdgeCases)
+{
     char empty[] = "";
     EXPECT_EQ(draw_graphic_text(empty, 10, 10, 6, 3, 0), 0);
     EXPECT_EQ(lit_dots(), 0);
@@ -108,18 +113,19 @@ TEST_F(GraphicsTest, GraphicTextEdgeCases) {
     EXPECT_EQ(lit_dots(), 0);
     EXPECT_STREQ(placement_4, "\x93\xfa");
 
-    char lone_lead[] = "A\x88"; // the last byte starts a character that never comes
+    char lone_lead[] = "A\x88";  // the last byte starts a character that never comes
     EXPECT_EQ(draw_graphic_text(lone_lead, 10, 10, 6, 3, 0), 0);
     EXPECT_TRUE(only_colours(10, 10, 17, 25, 3, 6));
     EXPECT_EQ(lit_dots(), 8 * 16);
 }
 
-TEST_F(GraphicsTest, GraphicTextDrawsTheFontsPatterns) {
+TEST_F(GraphicsTest, GraphicTextDrawsTheFontsPatterns)
+{
     require_font();
     std::string text = to_sjis("日付");
     std::string copy = text;
     draw_graphic_text(copy.data(), 19, 3, 6, 0, 2);
-    EXPECT_TRUE(shows_text(text, 19, 47, 6, 0)); // 19..34 and 35..50
+    EXPECT_TRUE(shows_text(text, 19, 47, 6, 0));  // 19..34 and 35..50
 
     std::string narrow = "SEX";
     copy = narrow;
@@ -128,17 +134,19 @@ TEST_F(GraphicsTest, GraphicTextDrawsTheFontsPatterns) {
 }
 
 // A plane with a different colour at almost every dot of the bar area.
-void paint_pattern() {
+void paint_pattern()
+{
     for (int y = 40; y < 320; y++)
         for (int x = 140; x < 310; x++)
             machine.graphics[y][x] = static_cast<uint8_t>((x * 7 + y * 3) % 16);
 }
 
-TEST_F(GraphicsTest, MovedRectangleLandsAsTheFormerSourceImage) {
+TEST_F(GraphicsTest, MovedRectangleLandsAsTheFormerSourceImage)
+{
     struct Case {
         int16_t source_top, source_bottom, destination_top;
     } cases[] = {{79, 303, 63}, {63, 287, 79}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         paint_pattern();
         static uint8_t before[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];
         std::memcpy(before, machine.graphics, sizeof before);
@@ -158,4 +166,4 @@ TEST_F(GraphicsTest, MovedRectangleLandsAsTheFormerSourceImage) {
     }
 }
 
-} // namespace
+}  // namespace

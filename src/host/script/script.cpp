@@ -69,7 +69,8 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
 {
     for (;;) {
         if (deadline_us != NO_DEADLINE && deadline_us <= now_us) return;
-        if (has_next() && (deadline_us == NO_DEADLINE || (*timeline)[next_event].at_us <= deadline_us)) {
+        if (has_next() &&
+            (deadline_us == NO_DEADLINE || (*timeline)[next_event].at_us <= deadline_us)) {
             if (apply_next_instant() && wake_on_input) return;
             continue;
         }
@@ -248,7 +249,10 @@ std::string text_row(int row, int first, int last)
     return out;
 }
 
-uint8_t text_attr(int column, int row) { return machine.text.attrs[(row - 1) * TEXT_COLUMNS + column - 1]; }
+uint8_t text_attr(int column, int row)
+{
+    return machine.text.attrs[(row - 1) * TEXT_COLUMNS + column - 1];
+}
 
 bool write_frame_png(const std::string& path)
 {

@@ -32,18 +32,19 @@ struct ScriptEvent {
 };
 
 class Script {
-public:
+  public:
     Script& wait_us(int64_t us);
     Script& wait_ms(int64_t ms) { return wait_us(ms * 1000); }
     Script& wait_passes(int64_t passes) { return wait_us(passes * EDITOR_PASS_US); }
     Script& press(uint8_t scan);
-    Script& repeat(uint8_t scan);   // a host key-repeat event
+    Script& repeat(uint8_t scan);  // a host key-repeat event
     Script& release(uint8_t scan);
-    Script& tap(uint8_t scan);      // press and release at the same instant
-    Script& stroke(uint8_t scan);   // press, 40 ms, release, 40 ms: a person's keystroke
-    Script& type(const std::string& utf8);      // committed text, converted to Shift JIS
+    Script& tap(uint8_t scan);              // press and release at the same instant
+    Script& stroke(uint8_t scan);           // press, 40 ms, release, 40 ms: a person's keystroke
+    Script& type(const std::string& utf8);  // committed text, converted to Shift JIS
     Script& type_sjis(const std::string& sjis);  // raw bytes into the console input
-    Script& key_text(uint8_t scan, const std::string& utf8);  // a key that types: press, text, release
+    Script& key_text(uint8_t scan,
+                     const std::string& utf8);  // a key that types: press, text, release
     Script& mouse(bool left, bool right);
     Script& close();
     Script& focus_lost();
@@ -52,7 +53,7 @@ public:
     const std::vector<ScriptEvent>& events() const { return events_; }
     int64_t end_us() const { return cursor_us_; }
 
-private:
+  private:
     ScriptEvent& add(ScriptEvent::Kind kind);
     std::vector<ScriptEvent> events_;
     int64_t cursor_us_ = 0;
