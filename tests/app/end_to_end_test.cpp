@@ -56,4 +56,89 @@ TEST_F(EndToEndTest, CloseDuringAnEditOpensTheMenuWhenTheEditEnds)
     EXPECT_FALSE(exists(december_file)) << "quit without saving: the new month goes again";
 }
 
+// The pixel colour in the middle of a day row's bar band, at x.
+uint8_t bar_pixel(int row, int x) { return machine.graphics[16 * (row - 1) + 7][x]; }
+
+const char* field_text(const uint8_t* field) { return reinterpret_cast<const char*>(field); }
+
+TEST_F(EndToEndTest, AMonthTypedInIsSavedAndShownAgainNextTime)
+{
+    Script s;
+    s.wait_ms(10);
+    edit_cell(s, "36.5");
+    edit_cell(s, "2");
+    edit_cell(s, "晴れ");                              // accepted: on to day 2's temperature
+    edit_cell(s, "35.0");                              // below the scale: kept, no bar, a beep
+    s.wait_ms(150);                                    // keys pressed during the beep are dropped
+    s.stroke(SCAN_LEFT);                               // back from day 2's SEX to its temperature
+    for (int i = 0; i < 15; i++) s.stroke(SCAN_DOWN);  // day 17, scrolled into row 19
+    edit_cell(s, "37.0");
+    s.check([] {
+        EXPECT_EQ(diary.current_day, 16);
+        EXPECT_EQ(diary.cursor_row, 19);
+        EXPECT_EQ(text_row(19, 11, 14), "37.0");
+        EXPECT_EQ(bar_pixel(19, 257), 5);
+        EXPECT_EQ(bar_pixel(19, 258), 6);
+    });
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    ASSERT_EQ(run_on(s), 0);
+
+    std::string saved = file_bytes(december_file);
+    ASSERT_EQ(saved.size(), static_cast<size_t>(MONTH_FILE_SIZE));
+    const auto* records = reinterpret_cast<const DayRecord*>(saved.data());
+    EXPECT_EQ(records[0].year, 126);
+    EXPECT_EQ(records[0].month, 12);
+    EXPECT_EQ(records[0].day, 1);
+    EXPECT_EQ(std::string(saved, 4, 5), std::string("36.5\0", 5));
+    EXPECT_EQ(std::string(saved, 10, 2), std::string("2\0", 2));
+    EXPECT_EQ(std::string(saved, 13, 5), to_sjis("晴れ") + '\0');
+    EXPECT_EQ(records[0].bar_end, 223);
+    EXPECT_STREQ(field_text(records[1].temperature_text), "35.0");
+    EXPECT_EQ(records[1].bar_end, 153);
+    EXPECT_STREQ(field_text(records[16].temperature_text), "37.0");
+    EXPECT_EQ(records[16].bar_end, 258);  // 153 + 1.5 x 70
+    EXPECT_EQ(records[30].day, 31);
+    int beeps = 0;
+    for (const Tone& t : machine.speaker.log) beeps += t.frequency_hz == 2637;
+    EXPECT_EQ(beeps, 1);
+
+    // The next start shows the same rows and bars, scrolled ones included.
+    Script again;
+    again.wait_ms(10).check([] {
+        EXPECT_EQ(text_row(5, 1, 19), " 26 12 01 36.5  2  ");
+        EXPECT_EQ(text_row(5, 38, 41), to_sjis("晴れ"));
+        EXPECT_EQ(text_row(6, 11, 14), "35.0");
+        EXPECT_EQ(bar_pixel(5, 222), 5);
+        EXPECT_EQ(bar_pixel(5, 223), 6);
+        EXPECT_EQ(bar_pixel(5, 224), 0);
+        EXPECT_EQ(bar_pixel(6, 154), 0) << "no bar below the scale";
+    });
+    for (int i = 0; i < 16; i++) again.stroke(SCAN_DOWN);
+    again.check([] {
+        EXPECT_EQ(text_row(19, 11, 14), "37.0");
+        EXPECT_EQ(bar_pixel(19, 258), 6);
+    });
+    strokes(again, {SCAN_ESC, SCAN_RIGHT, SCAN_RETURN});
+    EXPECT_EQ(run_on(again), 0);
+    EXPECT_EQ(file_bytes(december_file), saved) << "quitting without saving keeps the month";
+}
+
+TEST_F(EndToEndTest, TwentyDoubleByteCharactersFillTheDiaryAndATwentyFirstIsRefused)
+{
+    const std::string twenty_one = "あいうえおかきくけこさしすせそたちつてとな";
+    Script s;
+    s.wait_ms(10);
+    strokes(s, {SCAN_RIGHT, SCAN_RIGHT});
+    // The refusal's tone takes 50 ms; RETURN comes after it.
+    s.stroke(SCAN_RETURN).wait_ms(400).type(twenty_one).wait_ms(200).stroke(SCAN_RETURN);
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    ASSERT_EQ(run_on(s), 0);
+    std::string expected = to_sjis(twenty_one).substr(0, 40);
+    expected += '\0';
+    EXPECT_EQ(file_bytes(december_file).substr(13, 41), expected);
+    ASSERT_FALSE(machine.speaker.log.empty());
+    EXPECT_EQ(machine.speaker.log.back().frequency_hz, 2000);
+    EXPECT_EQ(machine.speaker.log.back().duration_us, 50'000);
+}
+
 }  // namespace
