@@ -62,6 +62,7 @@ void handle_key_down(const SDL_KeyboardEvent& key)
         keyboard_press(static_cast<uint8_t>(scan), true);
         return;
     }
+    window_key_arrived(host_now_us());
     if (pc_keys_holding[scan]++ == 0) keyboard_press(static_cast<uint8_t>(scan), false);
 }
 
@@ -178,8 +179,11 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
         int64_t now = host_now_us();
         beeper_idle(now);
         window_refresh(now);
-        if (wake_on_input && machine.keyboard.input_serial != inputs_at_start) return;
-        if (deadline_us != NO_DEADLINE && now >= deadline_us) return;
+        if ((wake_on_input && machine.keyboard.input_serial != inputs_at_start) ||
+            (deadline_us != NO_DEADLINE && now >= deadline_us)) {
+            window_program_resumes();
+            return;
+        }
         int64_t wake_at =
             earliest(earliest(deadline_us, window_next_blink_us()), beeper_deadline());
         SDL_Event event;

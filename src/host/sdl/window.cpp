@@ -1,9 +1,10 @@
 // The window shows the machine's composed frame and nothing else: one
 // streaming texture of 640 x 400, copied at a whole-number scale into the
 // middle of the window, black bars around it. A frame is composed only when
-// the machine says a plane changed or the blink phase turns, and presented
-// only when its pixels differ from the last one shown, so an untouched
-// screen costs two or three presents a second (the highlight's blink).
+// the machine says a plane changed or the blink phase turns, and then only
+// the cells that changed are redrawn and handed to the texture; it is
+// presented only when those pixels differ from the ones shown, so an
+// untouched screen costs two or three presents a second (the highlight's blink).
 #include "host/sdl/window.h"
 
 #include "host/sdl/composition.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace {
@@ -35,10 +37,18 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 
-uint32_t composed[frame_pixels];  // what compose_frame just gave
+uint32_t composed[frame_pixels];  // the compositor's own frame, brought up to date in place
+uint32_t overlaid[frame_pixels];  // that frame with the input method's composition over it
 uint32_t shown[frame_pixels];     // what the texture holds
+bool composition_shown = false;
 bool presented_once = false;
 bool present_pending = false;
+// SDL's software renderer draws straight into the window's own surface, which
+// keeps what it holds from one present to the next: there a present need
+// only scale what changed. Other renderers start each frame undefined.
+bool renderer_keeps_frame = false;
+bool whole_window_stale = true;  // first frame, uncovered, resized: draw it all
+FrameRect texture_changed{};     // what the texture took since the last present
 int64_t next_blink_at = NO_DEADLINE;
 
 std::string composition;
@@ -49,6 +59,13 @@ int windowed_width = 0, windowed_height = 0;
 SDL_Rect input_rect{-1, -1, 0, 0};
 
 bool trace_startup = false;
+
+// Response tracing: from a key press taken from SDL to the present of the
+// first frame that changed after it, one line per key on standard error.
+bool trace_response = false;
+int64_t key_waiting_at = NO_DEADLINE;   // the oldest key no changed frame has answered yet
+bool key_taken = false;                 // the program has run since that key arrived
+int64_t key_answered_at = NO_DEADLINE;  // the key the pending present answers
 
 // Microseconds since the kernel started this process, from /proc/self/stat
 // (its start time is kept in clock ticks, so this is good to one tick).
@@ -94,38 +111,99 @@ int startup_scale()
     return scale;
 }
 
+FrameRect union_of(const FrameRect& a, const FrameRect& b)
+{
+    if (a.width == 0) return b;
+    if (b.width == 0) return a;
+    int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return FrameRect{x, y, std::max(a.x + a.width, b.x + b.width) - x,
+                     std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+// Scaling the whole frame into the window costs more than a key's whole
+// answer may (a millisecond and more at twice the size); a cell move or a
+// scroll changes a band of it.
 void present()
 {
     int width, height;
     SDL_GetRendererOutputSize(renderer, &width, &height);
     FrameView view = fit_frame(width, height);
-    SDL_Rect target{view.x, view.y, GRAPHICS_WIDTH * view.scale, GRAPHICS_HEIGHT * view.scale};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    if (whole_window_stale || !renderer_keeps_frame) {
+        SDL_Rect target{view.x, view.y, GRAPHICS_WIDTH * view.scale, GRAPHICS_HEIGHT * view.scale};
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &target);
+    } else if (texture_changed.width > 0) {
+        const FrameRect& r = texture_changed;
+        SDL_Rect source{r.x, r.y, r.width, r.height};
+        SDL_Rect target{view.x + r.x * view.scale, view.y + r.y * view.scale, r.width * view.scale,
+                        r.height * view.scale};
+        SDL_RenderCopy(renderer, texture, &source, &target);
+    }
     SDL_RenderPresent(renderer);
+    whole_window_stale = false;
+    texture_changed = FrameRect{};
     present_pending = false;
+    if (key_answered_at != NO_DEADLINE) {
+        std::fprintf(stderr, "diary98: response %lld us\n",
+                     static_cast<long long>(host_now_us() - key_answered_at));
+        key_answered_at = NO_DEADLINE;
+    }
     if (!presented_once && trace_startup)
         std::fprintf(stderr, "diary98: first frame %lld us after process start\n",
                      microseconds_since_process_start());
     presented_once = true;
 }
 
+bool same_pixels(const uint32_t* a, const uint32_t* b, const FrameRect& r)
+{
+    for (int y = r.y; y < r.y + r.height; y++) {
+        size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
+        if (std::memcmp(a + at, b + at, r.width * sizeof a[0]) != 0) return false;
+    }
+    return true;
+}
+
+void copy_pixels(uint32_t* to, const uint32_t* from, const FrameRect& r)
+{
+    for (int y = r.y; y < r.y + r.height; y++) {
+        size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
+        std::memcpy(to + at, from + at, r.width * sizeof to[0]);
+    }
+}
+
+// Brings the frame up to date and hands the texture the pixels that changed.
+// A scroll or a cell move redraws a fraction of the screen; only while the
+// input method composes (or just after) is the whole frame copied, since its
+// text lies over the compositor's frame.
 void compose(int64_t now_us)
 {
-    machine.text_dirty = false;
-    machine.graphics_dirty = false;
     composition_changed = false;
-    compose_frame(composed, now_us);
-    if (!composition.empty())
-        draw_composition(composed, composition, machine.text.cursor.column,
-                         machine.text.cursor.row);
+    FrameRect changed = compose_frame_update(composed, now_us);
+    const uint32_t* frame = composed;
+    if (!composition.empty() || composition_shown) {
+        std::memcpy(overlaid, composed, sizeof overlaid);
+        if (!composition.empty())
+            draw_composition(overlaid, composition, machine.text.cursor.column,
+                             machine.text.cursor.row);
+        composition_shown = !composition.empty();
+        changed = FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
+        frame = overlaid;
+    }
     int64_t to_blink = next_blink_change_us(now_us);
     next_blink_at = to_blink == NO_DEADLINE ? NO_DEADLINE : now_us + to_blink;
-    if (presented_once && std::memcmp(composed, shown, sizeof shown) == 0) return;
-    std::memcpy(shown, composed, sizeof shown);
-    SDL_UpdateTexture(texture, nullptr, shown, GRAPHICS_WIDTH * sizeof shown[0]);
+    if (!presented_once) changed = FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
+    if (changed.width == 0 || (presented_once && same_pixels(frame, shown, changed))) return;
+    copy_pixels(shown, frame, changed);
+    SDL_Rect area{changed.x, changed.y, changed.width, changed.height};
+    size_t first = static_cast<size_t>(changed.y) * GRAPHICS_WIDTH + changed.x;
+    SDL_UpdateTexture(texture, &area, shown + first, GRAPHICS_WIDTH * sizeof shown[0]);
+    texture_changed = union_of(texture_changed, changed);
     present_pending = true;
+    if (key_waiting_at != NO_DEADLINE && key_taken) {
+        key_answered_at = key_waiting_at;
+        key_waiting_at = NO_DEADLINE;
+    }
 }
 
 // The input method puts its candidate window by this box: keep it on the
@@ -148,6 +226,8 @@ bool window_open(char* error, size_t error_size)
 {
     const char* trace = std::getenv("DIARY98_TRACE_STARTUP");
     trace_startup = trace && std::strcmp(trace, "1") == 0;
+    const char* trace_keys = std::getenv("DIARY98_TRACE_RESPONSE");
+    trace_response = trace_keys && std::strcmp(trace_keys, "1") == 0;
     // Nearest-neighbour scaling keeps the dots square and sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // A frame that changes a few times a second needs no GPU. SDL would
@@ -187,6 +267,9 @@ bool window_open(char* error, size_t error_size)
     if (renderer)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
+    SDL_RendererInfo info;
+    renderer_keeps_frame = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                           std::strcmp(info.name, "software") == 0;
     if (!texture) {
         std::snprintf(error, error_size, "cannot open the window: %s", SDL_GetError());
         window_close();
@@ -218,11 +301,21 @@ void window_refresh(int64_t now_us)
     follow_cursor_with_input_box();
 }
 
+void window_key_arrived(int64_t now_us)
+{
+    if (!trace_response || key_waiting_at != NO_DEADLINE) return;
+    key_waiting_at = now_us;
+    key_taken = false;
+}
+
+void window_program_resumes() { key_taken = key_waiting_at != NO_DEADLINE; }
+
 int64_t window_next_blink_us() { return window_is_shown() ? next_blink_at : NO_DEADLINE; }
 
 void window_needs_present()
 {
     present_pending = true;
+    whole_window_stale = true;
     input_rect = SDL_Rect{-1, -1, 0, 0};
 }
 
