@@ -139,8 +139,12 @@ void present()
         SDL_Rect target{view.x + r.x * view.scale, view.y + r.y * view.scale, r.width * view.scale,
                         r.height * view.scale};
         SDL_RenderCopy(renderer, texture, &source, &target);
+        // That renderer's present would push the whole window surface to the
+        // display; hand it only the band drawn.
+        SDL_RenderFlush(renderer);
+        SDL_UpdateWindowSurfaceRects(window, &target, 1);
     }
-    SDL_RenderPresent(renderer);
+    if (whole_window_stale || !renderer_keeps_frame) SDL_RenderPresent(renderer);
     whole_window_stale = false;
     texture_changed = FrameRect{};
     present_pending = false;
