@@ -203,9 +203,11 @@ void close_month_file()
     if (diary.month_file_handle != -1) dos_close(diary.month_file_handle);
     diary.month_file_handle = -1;
     // By name: the handle still holds the old file when a save has just
-    // replaced it. Only a plain file goes; a link the user made stays.
+    // replaced it. Only a plain file goes; a link the user made stays, and
+    // the empty file behind it goes instead.
+    char target[path_capacity];
     DosFileInfo info;
-    if (dos_file_info(diary.month_file_path, false, &info) && info.kind == DOS_KIND_REGULAR &&
-        info.length == 0)
-        dos_delete(diary.month_file_path);
+    if (month_file_target(target) && dos_file_info(target, false, &info) &&
+        info.kind == DOS_KIND_REGULAR && info.length == 0)
+        dos_delete(target);
 }

@@ -125,6 +125,27 @@ TEST_F(MonthFileTest, QuittingWithoutSavingKeepsAnOldMonthAsItWas)
     EXPECT_EQ(file_bytes(december_file), former);
 }
 
+// A link made before its month began: the open creates the file it points
+// at, and quitting without saving takes that file away again, so that the
+// next start still finds a new month. The link stays as the user made it.
+TEST_F(MonthFileTest, NewMonthBehindALinkGoesAgainWhenLeftUnsaved)
+{
+    std::filesystem::create_directory("data");
+    std::filesystem::create_symlink("data/month.dat", december_file);
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run);
+        Script s;
+        s.wait_ms(10).check([] {
+            EXPECT_TRUE(exists("data/month.dat"));
+            EXPECT_EQ(diary.month_records[0].day, 1) << "a new month gets its dates";
+        });
+        strokes(s, {SCAN_ESC, SCAN_RIGHT, SCAN_RETURN});
+        EXPECT_EQ(run_on(s), 0);
+        EXPECT_FALSE(exists("data/month.dat"));
+        EXPECT_TRUE(std::filesystem::is_symlink(december_file));
+    }
+}
+
 TEST_F(MonthFileTest, MonthThatCannotBeOpenedIsFatal)
 {
     std::filesystem::create_directory(december_file);
