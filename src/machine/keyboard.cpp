@@ -93,6 +93,23 @@ void console_push(uint8_t byte)
 
 void note_input() { machine.keyboard.input_serial++; }
 
+constexpr uint8_t modifier_scans[] = {SCAN_SHIFT, SCAN_GRPH, SCAN_CTRL};
+
+// A poll that reports a latched modifier held shows its shift bit as well, so
+// a chord tapped between two polls reads as that chord; the bit goes again at
+// the next poll or press once the key is no longer held.
+void show_polled_modifiers(const uint8_t table[16])
+{
+    for (uint8_t scan : modifier_scans)
+        if (test_bit(table, scan)) machine.keyboard.shift |= shift_bit_of(scan);
+}
+void settle_latched_modifiers()
+{
+    Keyboard& k = machine.keyboard;
+    for (uint8_t scan : modifier_scans)
+        if (!test_bit(k.held, scan)) k.shift &= static_cast<uint8_t>(~shift_bit_of(scan));
+}
+
 }  // namespace
 
 uint16_t keyboard_key_code(uint8_t scan)
@@ -112,6 +129,7 @@ void keyboard_press(uint8_t scan, bool repeat)
     Keyboard& k = machine.keyboard;
     if (scan >= 0x80) return;
     note_input();
+    settle_latched_modifiers();
     if (!repeat) {
         if (scan == SCAN_CAPS || scan == SCAN_KANA) {
             // Lock keys: each stroke toggles the lock bit in the shift byte.
@@ -176,7 +194,9 @@ void keyboard_request_close()
 void keyboard_poll(uint8_t table[16])
 {
     Keyboard& k = machine.keyboard;
+    settle_latched_modifiers();
     std::memcpy(table, k.held, 16);
+    show_polled_modifiers(table);
     for (int g = 0; g < 16; g++) {
         k.held[g] &= static_cast<uint8_t>(~k.released[g]);
         k.released[g] = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "edit/editor_services.h"
 #include "host/script/script.h"
 #include "pc98/keyboard.h"
 
@@ -115,6 +116,30 @@ TEST_F(KeyboardTest, PressesAndReleasesChangeSingleBits)
     keyboard_release(SCAN_ROLL_UP);
     keyboard_poll(table);
     EXPECT_EQ(table[6], 0x10);
+}
+
+TEST_F(KeyboardTest, AChordTappedBetweenPollsKeepsItsModifierForThatPoll)
+{
+    // Pressed and released while the editor sleeps (an error tone, say): the
+    // poll that sees the latched key must see the shift state it came with.
+    struct Case {
+        uint8_t modifier, bit;
+    } cases[] = {
+        {SCAN_SHIFT, SHIFT_BIT_SHIFT}, {SCAN_GRPH, SHIFT_BIT_GRPH}, {SCAN_CTRL, SHIFT_BIT_CTRL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.modifier));
+        reset_all_state();
+        keyboard_press(c.modifier, false);
+        keyboard_press(SCAN_ROLL_UP, false);
+        keyboard_release(SCAN_ROLL_UP);
+        keyboard_release(c.modifier);
+        InputState first = poll_input(1);
+        EXPECT_EQ(first.key_word, 0x4006);
+        EXPECT_EQ(first.aux_word, c.bit);
+        EXPECT_EQ(poll_input(1), (InputState{0, 0}));
+        EXPECT_EQ(machine.keyboard.shift, 0);
+        EXPECT_EQ(keyboard_key_code(SCAN_A), 0x1D61);
+    }
 }
 
 TEST_F(KeyboardTest, HostRepeatFillsTheBufferButNeverRepressesAKey)
