@@ -12,23 +12,11 @@ measure_begin() {
   e2e_begin "$1" "$2" 2>/dev/null
 }
 
-# Starts the diary and waits for its first frame; sets E2E_DIARY_PID and
-# E2E_WINDOW, and leaves its standard error in $E2E_DIR/diary.stderr.
+# Starts the diary as a user does (the real date, nothing preloaded) and
+# waits for its first frame; sets E2E_DIARY_PID and E2E_WINDOW, and leaves its
+# standard error in $E2E_DIR/diary.stderr.
 measure_start_diary() {
-  : >"$E2E_DIR/diary.stderr"
-  (cd "$E2E_WORK" && exec env DIARY98_TRACE_STARTUP=1 ${MEASURE_ENV:-} "$E2E_BINARY" \
-     >"$E2E_DIR/diary.stdout" 2>"$E2E_DIR/diary.stderr") &
-  E2E_DIARY_PID=$!
-  local tries=0
-  until grep -q 'first frame' "$E2E_DIR/diary.stderr"; do
-    kill -0 "$E2E_DIARY_PID" 2>/dev/null ||
-      e2e_fail "diary98 ended before its first frame: $(cat "$E2E_DIR/diary.stderr")"
-    ((++tries > 400)) && e2e_fail "no first frame after 20 s"
-    sleep 0.05
-  done
-  E2E_WINDOW=$(xdotool search --pid "$E2E_DIARY_PID" 2>/dev/null | head -n 1)
-  [[ -n $E2E_WINDOW ]] || e2e_fail "no window of diary98"
-  xdotool windowfocus --sync "$E2E_WINDOW"
+  E2E_REAL_DATE=1 E2E_EXTRA_ENV=${MEASURE_ENV:-} e2e_start_diary
 }
 
 measure_stop_diary() {

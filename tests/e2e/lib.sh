@@ -94,21 +94,26 @@ e2e_file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
 
 # Starts the diary in the work directory and waits until it shows its first
 # frame: it presents only from inside its key wait, so from then on it reads
-# keys. Sets E2E_DIARY_PID and E2E_WINDOW.
+# keys. Sets E2E_DIARY_PID and E2E_WINDOW. The diary sees the fixed date
+# unless E2E_REAL_DATE=1; E2E_EXTRA_ENV adds NAME=VALUE words to its
+# environment.
 e2e_start_diary() {
   : >"$E2E_DIR/diary.stderr"
   # The preload, not the faketime wrapper, which would run the diary as a
   # child and hide its process id.
-  (cd "$E2E_WORK" && exec env DIARY98_TRACE_STARTUP=1 LD_PRELOAD="$E2E_FAKETIME_LIBRARY" \
-     FAKETIME="@$E2E_DATE" FAKETIME_DONT_FAKE_MONOTONIC=1 "$E2E_BINARY" \
+  local environment=(LD_PRELOAD="$E2E_FAKETIME_LIBRARY" FAKETIME="@$E2E_DATE")
+  [[ ${E2E_REAL_DATE:-} == 1 ]] && environment=()
+  # shellcheck disable=SC2086 # E2E_EXTRA_ENV is a list of words
+  (cd "$E2E_WORK" && exec env DIARY98_TRACE_STARTUP=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+     "${environment[@]}" ${E2E_EXTRA_ENV:-} "$E2E_BINARY" \
      >"$E2E_DIR/diary.stdout" 2>"$E2E_DIR/diary.stderr") &
   E2E_DIARY_PID=$!
   local tries=0
   until grep -q 'first frame' "$E2E_DIR/diary.stderr"; do
     kill -0 "$E2E_DIARY_PID" 2>/dev/null ||
       e2e_fail "diary98 ended before its first frame: $(cat "$E2E_DIR/diary.stderr")"
-    ((++tries > 200)) && e2e_fail "no first frame after 20 s"
-    sleep 0.1
+    ((++tries > 400)) && e2e_fail "no first frame after 20 s"
+    sleep 0.05
   done
   E2E_WINDOW=$(xdotool search --pid "$E2E_DIARY_PID" 2>/dev/null | head -n 1)
   [[ -n $E2E_WINDOW ]] || e2e_fail "no window of diary98"
