@@ -22,6 +22,8 @@
 //
 // which is the 4 + rows x 4 planes x whole bytes that a caller sizes its buffer by.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -192,6 +194,51 @@ size_t image_size(int width, int height)
     return IMAGE_HEAD + static_cast<size_t>(image_row_bytes(width)) * PLANES * height;
 }
 
+// The image keeps a bit per dot and plane, the plane here a byte per dot: both
+// services turn eight dots at a time, as eight colour numbers in one 64-bit
+// word, the leftmost dot in its lowest byte.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t EACH_BYTE_BIT_0 = 0x0101010101010101;
+
+// The dots (x, y) .. (x + count - 1, y) in view coordinates, 0 for those off the view port.
+uint64_t eight_dots_at(int x, int y, int count)
+{
+    int left = view.x1 + x, top = view.y1 + y;
+    uint64_t dots = 0;
+    if (count == 8 && left >= view.x1 && left + 7 <= view.x2 && top >= view.y1 && top <= view.y2)
+        std::memcpy(&dots, &machine.graphics[top][left], sizeof dots);
+    else
+        for (int i = 0; i < count; i++) dots |= uint64_t{read_dot(x + i, y)} << (8 * i);
+    return dots;
+}
+
+void put_eight_dots(int x, int y, uint64_t dots, int count)
+{
+    int left = view.x1 + x, top = view.y1 + y;
+    if (count == 8 && left >= view.x1 && left + 7 <= view.x2 && top >= view.y1 && top <= view.y2)
+        std::memcpy(&machine.graphics[top][left], &dots, sizeof dots);
+    else
+        for (int i = 0; i < count; i++) plot(x + i, y, static_cast<uint8_t>(dots >> (8 * i)));
+}
+
+// One plane's bits of eight dots as an image byte, the leftmost dot in bit 7.
+// The multiplier moves bit 0 of byte i to bit 63 - i; no two of its partial
+// products share a bit, so nothing carries.
+uint8_t image_byte(uint64_t dots, int plane)
+{
+    uint64_t bits = (dots >> plane) & EACH_BYTE_BIT_0;
+    return static_cast<uint8_t>((bits * 0x8040201008040201) >> 56);
+}
+
+// An image byte spread over eight dots: bit 7 into bit 0 of the lowest byte.
+constexpr auto spread_image_byte = [] {
+    std::array<uint64_t, 256> table{};
+    for (int byte = 0; byte < 256; byte++)
+        for (int i = 0; i < 8; i++)
+            if (byte & (0x80 >> i)) table[byte] |= uint64_t{1} << (8 * i);
+    return table;
+}();
+
 uint8_t service_get(const uint8_t* block)
 {
     Rect r =
@@ -206,13 +253,12 @@ uint8_t service_get(const uint8_t* block)
     put_word(image + 2, static_cast<uint16_t>(height));
     int row_bytes = image_row_bytes(width);
     uint8_t* out = image + IMAGE_HEAD;
-    std::memset(out, 0, image_size(width, height) - IMAGE_HEAD);
     for (int y = 0; y < height; y++, out += row_bytes * PLANES) {
-        for (int x = 0; x < width; x++) {
-            uint8_t colour = read_dot(r.x1 + x, r.y1 + y);
-            for (int plane = 0; plane < PLANES; plane++) {
-                if (colour & (1 << plane)) out[plane * row_bytes + x / 8] |= 0x80 >> (x % 8);
-            }
+        for (int b = 0; b < row_bytes; b++) {
+            // The last byte's bits past the width stay 0.
+            uint64_t dots = eight_dots_at(r.x1 + 8 * b, r.y1 + y, std::min(8, width - 8 * b));
+            for (int plane = 0; plane < PLANES; plane++)
+                out[plane * row_bytes + b] = image_byte(dots, plane);
         }
     }
     return STATUS_DONE;
@@ -233,12 +279,11 @@ uint8_t service_put(const uint8_t* block)
     int row_bytes = image_row_bytes(width);
     const uint8_t* in = image + IMAGE_HEAD;
     for (int y = 0; y < height; y++, in += row_bytes * PLANES) {
-        for (int x = 0; x < width; x++) {
-            uint8_t colour = 0;
-            for (int plane = 0; plane < PLANES; plane++) {
-                if (in[plane * row_bytes + x / 8] & (0x80 >> (x % 8))) colour |= 1 << plane;
-            }
-            plot(x0 + x, y0 + y, colour);
+        for (int b = 0; b < row_bytes; b++) {
+            uint64_t dots = 0;
+            for (int plane = 0; plane < PLANES; plane++)
+                dots |= spread_image_byte[in[plane * row_bytes + b]] << plane;
+            put_eight_dots(x0 + 8 * b, y0 + y, dots, std::min(8, width - 8 * b));
         }
     }
     machine.graphics_dirty = true;

@@ -205,6 +205,82 @@ TEST_F(GraphicsRomTest, GetRefusesABufferTooSmallAndPutOnlyReplaces)
     EXPECT_EQ(machine_far_address(segment, 0, 1), nullptr);
 }
 
+// Rectangles that run off the view port on each side, with widths that end
+// inside an image byte: GGET takes 0 for the dots off the view port and 0 for
+// the bits past the width, GPUT1 drops the dots that would land off it.
+TEST_F(GraphicsRomTest, GetAndPutKeepTheirDotsWithinTheViewPort)
+{
+    struct Case {
+        int x1, y1, x2, y2;  // taken, in view coordinates
+        int put_x, put_y;    // where the image goes back
+    } cases[] = {
+        {-5, -3, 20, 4, 185, 97},     // off the left and top, put off the right and bottom
+        {190, 95, 212, 104, -9, -2},  // off the right and bottom, put off the left and top
+        {3, 10, 3, 10, 0, 0},         // one dot
+        {-20, 0, -1, 1, 40, 40},      // nothing of it on the view port
+        {0, 0, 63, 1, 64, 3},         // whole bytes only
+    };
+    constexpr int VX = 100, VY = 50, VW = 200, VH = 100;
+    auto inside = [](int x, int y) { return x >= 0 && x < VW && y >= 0 && y < VH; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rectangle from " << c.x1 << "," << c.y1);
+        for (int y = 0; y < GRAPHICS_HEIGHT; y++)
+            for (int x = 0; x < GRAPHICS_WIDTH; x++)
+                machine.graphics[y][x] = static_cast<uint8_t>((x * 7 + y * 3) % 16);
+        static uint8_t before[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];
+        std::memcpy(before, machine.graphics, sizeof before);
+        ASSERT_EQ(view(VX, VY, VX + VW - 1, VY + VH - 1), 0);
+        auto was = [&](int x, int y) { return inside(x, y) ? before[VY + y][VX + x] : 0; };
+
+        uint8_t image[1024];
+        std::memset(image, 0x5A, sizeof image);
+        uint16_t segment = machine_lend_segment(image, sizeof image);
+        put16(block + 0, c.x1);
+        put16(block + 2, c.y1);
+        put16(block + 4, c.x2);
+        put16(block + 6, c.y2);
+        put16(block + 8, 0);
+        put16(block + 0x0A, segment);
+        put16(block + 0x0C, sizeof image);
+        ASSERT_EQ(graphics_rom_call(GGET, block), 0);
+        int width = c.x2 - c.x1 + 1, height = c.y2 - c.y1 + 1, row_bytes = (width + 7) / 8;
+        EXPECT_EQ(image[0] | image[1] << 8, width);
+        EXPECT_EQ(image[2] | image[3] << 8, height);
+        int wrong_bits = 0;
+        for (int y = 0; y < height; y++) {
+            for (int plane = 0; plane < 4; plane++) {
+                for (int x = 0; x < 8 * row_bytes; x++) {
+                    const uint8_t byte = image[4 + (y * 4 + plane) * row_bytes + x / 8];
+                    bool bit = byte & (0x80 >> (x % 8));
+                    bool want = x < width && (was(c.x1 + x, c.y1 + y) >> plane & 1);
+                    wrong_bits += bit != want;
+                }
+            }
+        }
+        EXPECT_EQ(wrong_bits, 0);
+        EXPECT_EQ(image[4 + 4 * row_bytes * height], 0x5A);  // nothing past the image
+
+        std::memset(block, 0, sizeof block);
+        put16(block + 0, c.put_x);
+        put16(block + 2, c.put_y);
+        put16(block + 6, segment);
+        put16(block + 8, sizeof image);
+        ASSERT_EQ(graphics_rom_call(GPUT1, block), 0);
+        machine_return_segment(segment);
+        int wrong_dots = 0;
+        for (int y = 0; y < GRAPHICS_HEIGHT; y++) {
+            for (int x = 0; x < GRAPHICS_WIDTH; x++) {
+                int ix = x - VX - c.put_x, iy = y - VY - c.put_y;
+                bool covered =
+                    inside(x - VX, y - VY) && ix >= 0 && ix < width && iy >= 0 && iy < height;
+                uint8_t want = covered ? was(c.x1 + ix, c.y1 + iy) : before[y][x];
+                wrong_dots += dot(x, y) != want;
+            }
+        }
+        EXPECT_EQ(wrong_dots, 0);
+    }
+}
+
 TEST_F(GraphicsRomTest, ACharacterTheFontLacksShowsAsAnOutlinedCell)
 {
     constexpr uint16_t unassigned = 0x2F21;  // row 15 of JIS X 0208 holds no characters
