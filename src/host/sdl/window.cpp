@@ -2,9 +2,11 @@
 // streaming texture of 640 x 400, copied at a whole-number scale into the
 // middle of the window, black bars around it. A frame is composed only when
 // the machine says a plane changed or the blink phase turns, and then only
-// the cells that changed are redrawn and handed to the texture; it is
-// presented only when those pixels differ from the ones shown, so an
-// untouched screen costs two or three presents a second (the highlight's blink).
+// the cells that changed are redrawn; it is presented only when those pixels
+// differ from the ones shown, so an untouched screen costs two or three
+// presents a second (the highlight's blink). With SDL's software renderer the
+// window's own pixels keep the last frame, and a changed part of it is scaled
+// straight into them and pushed alone to the display.
 #include "host/sdl/window.h"
 
 #include "host/sdl/composition.h"
@@ -39,7 +41,7 @@ SDL_Texture* texture = nullptr;
 
 uint32_t composed[frame_pixels];  // the compositor's own frame, brought up to date in place
 uint32_t overlaid[frame_pixels];  // that frame with the input method's composition over it
-uint32_t shown[frame_pixels];     // what the texture holds
+uint32_t shown[frame_pixels];     // what the window shows, or will at the next present
 bool composition_shown = false;
 bool presented_once = false;
 bool present_pending = false;
@@ -48,7 +50,11 @@ bool present_pending = false;
 // only scale what changed. Other renderers start each frame undefined.
 bool renderer_keeps_frame = false;
 bool whole_window_stale = true;  // first frame, uncovered, resized: draw it all
-FrameRect texture_changed{};     // what the texture took since the last present
+FrameRect texture_stale{};       // what shown holds that the texture does not yet
+// The parts of shown changed since the last present.
+constexpr int max_strips = GRAPHICS_HEIGHT / CELL_HEIGHT;
+FrameRect strips[max_strips];
+int strip_count = 0;
 int64_t next_blink_at = NO_DEADLINE;
 
 std::string composition;
@@ -120,33 +126,95 @@ FrameRect union_of(const FrameRect& a, const FrameRect& b)
                      std::max(a.y + a.height, b.y + b.height) - y};
 }
 
+void bring_texture_up_to_date()
+{
+    if (texture_stale.width == 0) return;
+    const FrameRect& r = texture_stale;
+    SDL_Rect area{r.x, r.y, r.width, r.height};
+    size_t first = static_cast<size_t>(r.y) * GRAPHICS_WIDTH + r.x;
+    SDL_UpdateTexture(texture, &area, shown + first, GRAPHICS_WIDTH * sizeof shown[0]);
+    texture_stale = FrameRect{};
+}
+
+SDL_Rect in_window(const FrameView& view, const FrameRect& r)
+{
+    return SDL_Rect{view.x + r.x * view.scale, view.y + r.y * view.scale, r.width * view.scale,
+                    r.height * view.scale};
+}
+
+// Nearest-neighbour at the view's whole-number scale: each dot repeated
+// across, each scaled row repeated down.
+void scale_into(SDL_Surface* surface, const FrameView& view, const FrameRect& r)
+{
+    const int scale = view.scale;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    for (int y = r.y; y < r.y + r.height; y++) {
+        const uint32_t* from = shown + static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
+        uint8_t* line = pixels + static_cast<size_t>(view.y + y * scale) * surface->pitch +
+                        (view.x + r.x * scale) * sizeof(uint32_t);
+        auto* to = reinterpret_cast<uint32_t*>(line);
+        if (scale == 2)
+            for (int i = 0; i < r.width; i++) to[2 * i] = to[2 * i + 1] = from[i];
+        else
+            for (int i = 0; i < r.width; i++)
+                for (int k = 0; k < scale; k++) to[i * scale + k] = from[i];
+        for (int k = 1; k < scale; k++)
+            std::memcpy(line + k * surface->pitch, to, r.width * scale * sizeof(uint32_t));
+    }
+}
+
+// The changed strips scaled straight into the window's pixels, which the
+// software renderer draws into as well. False when those pixels are not of
+// the frame's format or the frame does not fit them: SDL's scaler then.
+bool scale_strips_into_window(const FrameView& view, SDL_Rect* targets)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || view.x < 0 || view.y < 0 ||
+        view.x + GRAPHICS_WIDTH * view.scale > surface->w ||
+        view.y + GRAPHICS_HEIGHT * view.scale > surface->h)
+        return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    for (int i = 0; i < strip_count; i++) {
+        scale_into(surface, view, strips[i]);
+        targets[i] = in_window(view, strips[i]);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
 // Scaling the whole frame into the window costs more than a key's whole
 // answer may (a millisecond and more at twice the size); a cell move or a
-// scroll changes a band of it.
+// scroll changes strips of it.
 void present()
 {
     int width, height;
     SDL_GetRendererOutputSize(renderer, &width, &height);
     FrameView view = fit_frame(width, height);
     if (whole_window_stale || !renderer_keeps_frame) {
+        bring_texture_up_to_date();
         SDL_Rect target{view.x, view.y, GRAPHICS_WIDTH * view.scale, GRAPHICS_HEIGHT * view.scale};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);
-    } else if (texture_changed.width > 0) {
-        const FrameRect& r = texture_changed;
-        SDL_Rect source{r.x, r.y, r.width, r.height};
-        SDL_Rect target{view.x + r.x * view.scale, view.y + r.y * view.scale, r.width * view.scale,
-                        r.height * view.scale};
-        SDL_RenderCopy(renderer, texture, &source, &target);
+        SDL_RenderPresent(renderer);
+    } else if (strip_count > 0) {
+        SDL_Rect targets[max_strips];
+        if (!scale_strips_into_window(view, targets)) {
+            bring_texture_up_to_date();
+            for (int i = 0; i < strip_count; i++) {
+                const FrameRect& r = strips[i];
+                SDL_Rect source{r.x, r.y, r.width, r.height};
+                targets[i] = in_window(view, r);
+                SDL_RenderCopy(renderer, texture, &source, &targets[i]);
+            }
+            SDL_RenderFlush(renderer);
+        }
         // That renderer's present would push the whole window surface to the
-        // display; hand it only the band drawn.
-        SDL_RenderFlush(renderer);
-        SDL_UpdateWindowSurfaceRects(window, &target, 1);
+        // display; hand it only the strips drawn.
+        SDL_UpdateWindowSurfaceRects(window, targets, strip_count);
     }
-    if (whole_window_stale || !renderer_keeps_frame) SDL_RenderPresent(renderer);
     whole_window_stale = false;
-    texture_changed = FrameRect{};
+    strip_count = 0;
     present_pending = false;
     if (key_answered_at != NO_DEADLINE) {
         std::fprintf(stderr, "diary98: response %lld us\n",
@@ -176,7 +244,16 @@ void copy_pixels(uint32_t* to, const uint32_t* from, const FrameRect& r)
     }
 }
 
-// Brings the frame up to date and hands the texture the pixels that changed.
+void add_strip(const FrameRect& r)
+{
+    if (strip_count < max_strips)
+        strips[strip_count++] = r;
+    else
+        strips[max_strips - 1] = union_of(strips[max_strips - 1], r);
+    texture_stale = union_of(texture_stale, r);
+}
+
+// Brings the frame up to date and takes the pixels that changed into shown.
 // A scroll or a cell move redraws a fraction of the screen; only while the
 // input method composes (or just after) is the whole frame copied, since its
 // text lies over the compositor's frame.
@@ -196,13 +273,16 @@ void compose(int64_t now_us)
     }
     int64_t to_blink = next_blink_change_us(now_us);
     next_blink_at = to_blink == NO_DEADLINE ? NO_DEADLINE : now_us + to_blink;
-    if (!presented_once) changed = FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
-    if (changed.width == 0 || (presented_once && same_pixels(frame, shown, changed))) return;
-    copy_pixels(shown, frame, changed);
-    SDL_Rect area{changed.x, changed.y, changed.width, changed.height};
-    size_t first = static_cast<size_t>(changed.y) * GRAPHICS_WIDTH + changed.x;
-    SDL_UpdateTexture(texture, &area, shown + first, GRAPHICS_WIDTH * sizeof shown[0]);
-    texture_changed = union_of(texture_changed, changed);
+    if (!presented_once) {
+        FrameRect whole{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
+        copy_pixels(shown, frame, whole);
+        add_strip(whole);
+    } else if (changed.width == 0 || same_pixels(frame, shown, changed)) {
+        return;
+    } else {
+        copy_pixels(shown, frame, changed);
+        add_strip(changed);
+    }
     present_pending = true;
     if (key_waiting_at != NO_DEADLINE && key_taken) {
         key_answered_at = key_waiting_at;
