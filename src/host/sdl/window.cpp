@@ -51,7 +51,8 @@ bool present_pending = false;
 bool renderer_keeps_frame = false;
 bool whole_window_stale = true;  // first frame, uncovered, resized: draw it all
 FrameRect texture_stale{};       // what shown holds that the texture does not yet
-// The parts of shown changed since the last present.
+// The parts of shown changed since the last present, each a strip of at most a
+// cell's height cut to the dots that differ.
 constexpr int max_strips = GRAPHICS_HEIGHT / CELL_HEIGHT;
 FrameRect strips[max_strips];
 int strip_count = 0;
@@ -227,12 +228,19 @@ void present()
     presented_once = true;
 }
 
-bool same_pixels(const uint32_t* a, const uint32_t* b, const FrameRect& r)
+// The first and last columns of row y within [x1, x2) where a and b differ;
+// false when they differ nowhere there.
+bool changed_span(const uint32_t* a, const uint32_t* b, int y, int x1, int x2, int* first,
+                  int* last)
 {
-    for (int y = r.y; y < r.y + r.height; y++) {
-        size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
-        if (std::memcmp(a + at, b + at, r.width * sizeof a[0]) != 0) return false;
-    }
+    size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH;
+    int left = x1;
+    while (left < x2 && a[at + left] == b[at + left]) left++;
+    if (left == x2) return false;
+    int right = x2 - 1;
+    while (a[at + right] == b[at + right]) right--;
+    *first = left;
+    *last = right;
     return true;
 }
 
@@ -251,6 +259,34 @@ void add_strip(const FrameRect& r)
     else
         strips[max_strips - 1] = union_of(strips[max_strips - 1], r);
     texture_stale = union_of(texture_stale, r);
+}
+
+// Takes the frame's pixels within r that differ from the shown ones into
+// shown, a cell's height of rows at a time, each strip cut to the rows and
+// columns that differ: a scroll redraws fifteen rows of cells, but what
+// stays blank or reads the same in them need not reach the display. True
+// when anything differed.
+bool take_changes(const uint32_t* frame, const FrameRect& r)
+{
+    bool any = false;
+    for (int top = r.y; top < r.y + r.height; top += CELL_HEIGHT) {
+        int bottom = std::min(top + CELL_HEIGHT, r.y + r.height);
+        int left = GRAPHICS_WIDTH, right = -1, first_row = -1, last_row = -1;
+        for (int y = top; y < bottom; y++) {
+            int first, last;
+            if (!changed_span(frame, shown, y, r.x, r.x + r.width, &first, &last)) continue;
+            left = std::min(left, first);
+            right = std::max(right, last);
+            if (first_row < 0) first_row = y;
+            last_row = y;
+        }
+        if (right < 0) continue;
+        FrameRect strip{left, first_row, right - left + 1, last_row - first_row + 1};
+        copy_pixels(shown, frame, strip);
+        add_strip(strip);
+        any = true;
+    }
+    return any;
 }
 
 // Brings the frame up to date and takes the pixels that changed into shown.
@@ -277,11 +313,8 @@ void compose(int64_t now_us)
         FrameRect whole{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
         copy_pixels(shown, frame, whole);
         add_strip(whole);
-    } else if (changed.width == 0 || same_pixels(frame, shown, changed)) {
+    } else if (changed.width == 0 || !take_changes(frame, changed)) {
         return;
-    } else {
-        copy_pixels(shown, frame, changed);
-        add_strip(changed);
     }
     present_pending = true;
     if (key_waiting_at != NO_DEADLINE && key_taken) {
