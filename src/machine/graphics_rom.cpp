@@ -341,17 +341,17 @@ Lent lent[LENT_SEGMENTS];
 
 uint8_t graphics_rom_call(uint8_t service, uint8_t* work_area)
 {
-    if (service == 0xA0) return service_init();
+    if (service == GINIT) return service_init();
     if (!machine.graphics_ready || !work_area) return STATUS_ILLEGAL;
     switch (service) {
-    case 0xA1: return service_screen(work_area);
-    case 0xA2: return service_view(work_area);
-    case 0xA3: return service_color(work_area);
-    case 0xA5: return service_clear();
-    case 0xA7: return service_line(work_area);
-    case 0xAB: return service_get(work_area);
-    case 0xAC: return service_put(work_area);
-    case 0xAD: return service_put_kanji(work_area);
+    case GSCREEN: return service_screen(work_area);
+    case GVIEW: return service_view(work_area);
+    case GCOLOR1: return service_color(work_area);
+    case GCLS: return service_clear();
+    case GLINE: return service_line(work_area);
+    case GGET: return service_get(work_area);
+    case GPUT1: return service_put(work_area);
+    case GPUT2: return service_put_kanji(work_area);
     default: return STATUS_ILLEGAL;
     }
 }

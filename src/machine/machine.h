@@ -210,6 +210,17 @@ void machine_hold_screen();
 
 // --- graphics ROM: services A0h..AFh reading their blocks from the work area ---
 // Returns the status byte the service leaves in AH.
+enum GraphicsService : uint8_t {
+    GINIT = 0xA0,
+    GSCREEN = 0xA1,
+    GVIEW = 0xA2,
+    GCOLOR1 = 0xA3,
+    GCLS = 0xA5,
+    GLINE = 0xA7,
+    GGET = 0xAB,
+    GPUT1 = 0xAC,
+    GPUT2 = 0xAD,
+};
 uint8_t graphics_rom_call(uint8_t service, uint8_t* work_area);
 
 // Real-mode far pointers in those blocks (GGET/GPUT1 buffers, GLINE tiles):

@@ -26,18 +26,6 @@ constexpr uint8_t LAST_FIT = 2;                   // DOS allocation strategy 2
 constexpr uint16_t DOS_NOT_ENOUGH_MEMORY = 8;     // what DOS function 48h answers on refusal
 constexpr uint16_t STATUS_NOT_INSTALLED = 5;      // as the ROM answers a call it cannot serve
 
-enum Service : uint8_t {
-    GINIT = 0xA0,
-    GSCREEN = 0xA1,
-    GVIEW = 0xA2,
-    GCOLOR1 = 0xA3,
-    GCLS = 0xA5,
-    GLINE = 0xA7,
-    GGET = 0xAB,
-    GPUT1 = 0xAC,
-    GPUT2 = 0xAD,
-};
-
 uint8_t* lio_work_area = nullptr;
 // On the PC-98, lio_init copies the vectors A0h..AFh into this block, points
 // them at the ROM's entry table (F990:0006, one 4-byte entry per service) and
@@ -73,7 +61,7 @@ void put16(int offset, int v)
     lio_work_area[offset + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-uint16_t call(Service service)
+uint16_t call(GraphicsService service)
 {
     if (!services_installed) return STATUS_NOT_INSTALLED;
     return graphics_rom_call(service, lio_work_area);
