@@ -19,12 +19,13 @@ namespace {
 
 constexpr size_t FRAME_PIXELS = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
 
-void fill_box(int x1, int y1, int x2, int y2, uint8_t colour) {
-    for (int y = y1; y <= y2; y++)
-        std::memset(&machine.graphics[y][x1], colour, x2 - x1 + 1);
+void fill_box(int x1, int y1, int x2, int y2, uint8_t colour)
+{
+    for (int y = y1; y <= y2; y++) std::memset(&machine.graphics[y][x1], colour, x2 - x1 + 1);
 }
 
-void write_at(int column, int row, const std::string &utf8) {
+void write_at(int column, int row, const std::string& utf8)
+{
     console_move(column, row);
     console_write(to_sjis(utf8).c_str());
 }
@@ -32,21 +33,20 @@ void write_at(int column, int row, const std::string &utf8) {
 // The diary's screen as it stands after start-up: frame, title, headings and
 // bars on the graphics plane; fifteen day rows, a highlight and three rules
 // on the text screen.
-void build_diary_screen() {
+void build_diary_screen()
+{
     reset_all_state();
     std::memset(machine.graphics, 0, sizeof machine.graphics);
-    fill_box(0, 0, 639, 31, 1);   // title bar
-    fill_box(0, 40, 639, 41, 15); // heading rules
+    fill_box(0, 0, 639, 31, 1);    // title bar
+    fill_box(0, 40, 639, 41, 15);  // heading rules
     fill_box(0, 62, 639, 63, 15);
-    for (int x : {8, 72, 120, 152, 296, 632})
-        fill_box(x, 40, x + 1, 318, 15);
+    for (int x : {8, 72, 120, 152, 296, 632}) fill_box(x, 40, x + 1, 318, 15);
     for (int row = 5; row <= 19; row++) {
-        fill_box(8, row * 16 - 1, 632, row * 16 - 1, 8);                          // row rules
-        fill_box(153, (row - 1) * 16 + 4, 153 + 9 * row, (row - 1) * 16 + 11, 5); // a bar
+        fill_box(8, row * 16 - 1, 632, row * 16 - 1, 8);                           // row rules
+        fill_box(153, (row - 1) * 16 + 4, 153 + 9 * row, (row - 1) * 16 + 11, 5);  // a bar
     }
-    fill_box(0, 318, 639, 399, 1); // help panel
-    for (int i = 0; i < TEXT_CELLS; i++)
-        machine.text.chars[i] = 0x20, machine.text.attrs[i] = 0x80;
+    fill_box(0, 318, 639, 399, 1);  // help panel
+    for (int i = 0; i < TEXT_CELLS; i++) machine.text.chars[i] = 0x20, machine.text.attrs[i] = 0x80;
 
     write_at(3, 1, "育児日記＆基礎体温   ＮＯＲＥＬ         VER 1.00");
     for (int row = 5; row <= 19; row++) {
@@ -59,11 +59,12 @@ void build_diary_screen() {
     write_at(4, 23, "【第２条】 入力を開始するには【RETURN】キーを押します．");
     write_at(4, 24, "【第３条】 終了する時は【ESC】キーを押してください．");
     for (int column = 11; column <= 15; column++)
-        machine.text.attrs[4 * TEXT_COLUMNS + column - 1] = 0xC7; // the highlight
+        machine.text.attrs[4 * TEXT_COLUMNS + column - 1] = 0xC7;  // the highlight
     console_cursor_shape(0);
 }
 
-void BM_CopyFrame(benchmark::State &state) {
+void BM_CopyFrame(benchmark::State& state)
+{
     std::vector<uint32_t> source(FRAME_PIXELS, 0x123456), target(FRAME_PIXELS);
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), FRAME_PIXELS * sizeof(uint32_t));
@@ -74,10 +75,11 @@ void BM_CopyFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_CopyFrame);
 
-void BM_ComposeFullFrame(benchmark::State &state) {
+void BM_ComposeFullFrame(benchmark::State& state)
+{
     build_diary_screen();
     std::vector<uint32_t> frame(FRAME_PIXELS);
-    compose_frame(frame.data(), 0); // glyphs rendered once, as after the first frame
+    compose_frame(frame.data(), 0);  // glyphs rendered once, as after the first frame
     int64_t now = 0;
     for (auto _ : state) {
         compose_frame(frame.data(), now += 16'667);
@@ -89,7 +91,8 @@ void BM_ComposeFullFrame(benchmark::State &state) {
 BENCHMARK(BM_ComposeFullFrame);
 
 // The host's usual case: nothing or one row changed since the last frame.
-void BM_ComposeUpdateIdle(benchmark::State &state) {
+void BM_ComposeUpdateIdle(benchmark::State& state)
+{
     build_diary_screen();
     std::vector<uint32_t> frame(FRAME_PIXELS);
     compose_frame(frame.data(), 0);
@@ -100,7 +103,8 @@ void BM_ComposeUpdateIdle(benchmark::State &state) {
 }
 BENCHMARK(BM_ComposeUpdateIdle);
 
-void BM_ComposeUpdateOneRow(benchmark::State &state) {
+void BM_ComposeUpdateOneRow(benchmark::State& state)
+{
     build_diary_screen();
     std::vector<uint32_t> frame(FRAME_PIXELS);
     compose_frame(frame.data(), 0);
@@ -115,7 +119,8 @@ void BM_ComposeUpdateOneRow(benchmark::State &state) {
 BENCHMARK(BM_ComposeUpdateOneRow);
 
 // The scroll of the day table: fourteen rows and the bars move by one row.
-void BM_ComposeUpdateScroll(benchmark::State &state) {
+void BM_ComposeUpdateScroll(benchmark::State& state)
+{
     build_diary_screen();
     std::vector<uint32_t> frame(FRAME_PIXELS);
     compose_frame(frame.data(), 0);
@@ -126,7 +131,7 @@ void BM_ComposeUpdateScroll(benchmark::State &state) {
                      &machine.text.chars[from * TEXT_COLUMNS],
                      14 * TEXT_COLUMNS * sizeof(uint16_t));
         for (int i = 0; i < 225; i++) {
-            int y = to > from ? 224 - i : i; // a move down copies from the bottom
+            int y = to > from ? 224 - i : i;  // a move down copies from the bottom
             std::memmove(&machine.graphics[to * 16 - 1 + y][153],
                          &machine.graphics[from * 16 - 1 + y][153], 141);
         }
@@ -137,7 +142,8 @@ void BM_ComposeUpdateScroll(benchmark::State &state) {
 BENCHMARK(BM_ComposeUpdateScroll);
 
 // Start-up: open the faces, then the first frame renders every glyph it shows.
-void BM_FontLoadAndFirstFrame(benchmark::State &state) {
+void BM_FontLoadAndFirstFrame(benchmark::State& state)
+{
     build_diary_screen();
     std::vector<uint32_t> frame(FRAME_PIXELS);
     char error[256];
@@ -150,7 +156,8 @@ void BM_FontLoadAndFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_FontLoadAndFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_FontLoadOnly(benchmark::State &state) {
+void BM_FontLoadOnly(benchmark::State& state)
+{
     char error[256];
     for (auto _ : state) {
         font_unload();
@@ -159,7 +166,8 @@ void BM_FontLoadOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_FontLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-double unit_ns(benchmark::TimeUnit unit) {
+double unit_ns(benchmark::TimeUnit unit)
+{
     switch (unit) {
     case benchmark::kNanosecond: return 1;
     case benchmark::kMicrosecond: return 1e3;
@@ -171,9 +179,10 @@ double unit_ns(benchmark::TimeUnit unit) {
 // The console report plus the ratio the frame budget is stated in.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    void ReportRuns(const std::vector<Run> &runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
+        for (const Run& run : runs) {
             // With repetitions, the median stands for the benchmark.
             bool aggregate = run.run_type == Run::RT_Aggregate;
             if (aggregate && run.aggregate_name != "median") continue;
@@ -185,7 +194,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (name == "BM_ComposeFullFrame") compose_ns = ns;
         }
     }
-    void Finalize() override {
+    void Finalize() override
+    {
         ConsoleReporter::Finalize();
         if (copy_ns > 0 && compose_ns > 0)
             std::printf("full compose / frame copy = %.2f (budget 5)\n", compose_ns / copy_ns);
@@ -195,9 +205,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double copy_ns = 0, compose_ns = 0;
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
