@@ -6,6 +6,8 @@
 // within 5 times the copy.
 #include <benchmark/benchmark.h>
 
+#include "bench_report.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,16 +168,6 @@ void BM_FontLoadOnly(benchmark::State& state)
 }
 BENCHMARK(BM_FontLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-double unit_ns(benchmark::TimeUnit unit)
-{
-    switch (unit) {
-    case benchmark::kNanosecond: return 1;
-    case benchmark::kMicrosecond: return 1e3;
-    case benchmark::kMillisecond: return 1e6;
-    default: return 1e9;
-    }
-}
-
 // The console report plus the ratio the frame budget is stated in.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -183,12 +175,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            // With repetitions, the median stands for the benchmark.
-            bool aggregate = run.run_type == Run::RT_Aggregate;
-            if (aggregate && run.aggregate_name != "median") continue;
-            double ns = aggregate
-                            ? run.GetAdjustedRealTime() * unit_ns(run.time_unit)
-                            : run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            double ns = run_ns_per_iteration(run);
+            if (ns < 0) continue;
             std::string name = run.run_name.function_name;
             if (name == "BM_CopyFrame") copy_ns = ns;
             if (name == "BM_ComposeFullFrame") compose_ns = ns;

@@ -11,6 +11,8 @@
 // over a month file whose every day is filled in, so that every row and bar
 // a scroll brings in has something to draw.
 #include <benchmark/benchmark.h>
+
+#include "bench_report.h"
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -241,16 +243,6 @@ void BM_ScriptedMonth(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptedMonth)->Unit(benchmark::kMillisecond);
 
-double unit_ns(benchmark::TimeUnit unit)
-{
-    switch (unit) {
-    case benchmark::kNanosecond: return 1;
-    case benchmark::kMicrosecond: return 1e3;
-    case benchmark::kMillisecond: return 1e6;
-    default: return 1e9;
-    }
-}
-
 struct Goal {
     const char* benchmark;
     const char* what;
@@ -278,12 +270,8 @@ class GoalReporter : public benchmark::ConsoleReporter {
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            bool aggregate = run.run_type == Run::RT_Aggregate;
-            if (aggregate && run.aggregate_name != "median") continue;
-            if (run.error_occurred) continue;
-            median_ns_[run.run_name.function_name] =
-                aggregate ? run.GetAdjustedRealTime() * unit_ns(run.time_unit)
-                          : run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            double ns = run_ns_per_iteration(run);
+            if (ns >= 0) median_ns_[run.run_name.function_name] = ns;
         }
     }
     void Finalize() override
