@@ -39,7 +39,6 @@ void machine_reset()
     machine.stdout_log.clear();
 }
 
-int64_t machine_now_us() { return host_now_us(); }
 
 void machine_sleep_us(int64_t duration_us)
 {

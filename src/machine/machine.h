@@ -187,7 +187,6 @@ bool console_input_take(uint8_t* byte);  // DOS: next waiting byte, if any
 void console_input_clear();
 
 // --- time and waiting ---------------------------------------------------------
-int64_t machine_now_us();
 void machine_sleep_us(int64_t duration_us);  // sleeps; inputs still arrive meanwhile
 uint16_t machine_wait_key();                 // next BIOS key code, or KEY_CLOSE_REQUEST
 uint8_t machine_wait_console_byte();         // DOS read without echo
