@@ -2,29 +2,9 @@
 // start-up and key loop, cursor navigation, the exit menu, the fatal report.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
-// One day, 56 bytes, exactly as stored in the month file (little-endian).
-//
-//   0  year (year - 1900)   2  month   3  day
-//   4  temperature_text[6] 10  sex_text[3]   13  diary_text[41]
-//  54  bar_end (graph x where the bar ends, 153..293)
-struct DayRecord {
-    int16_t year;
-    uint8_t month;
-    uint8_t day;
-    uint8_t temperature_text[6];
-    uint8_t sex_text[3];
-    uint8_t diary_text[41];
-    int16_t bar_end;
-};
-static_assert(sizeof(DayRecord) == 56);
-static_assert(std::endian::native == std::endian::little, "the month file is a raw image");
-
-constexpr int MONTH_RECORDS = 31;
-constexpr int MONTH_FILE_SIZE = MONTH_RECORDS * static_cast<int>(sizeof(DayRecord));
-static_assert(MONTH_FILE_SIZE == 1736);
+#include "month/month_format.h"
 
 struct Today {
     int16_t year;  // full year

@@ -10,6 +10,7 @@
 // image is written in place, and put back if that write fails.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/diary.h"
 #include "machine/dos_file.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr size_t path_capacity = 4096;
 constexpr char temporary_suffix[] = ".tmp";
 constexpr long tail_start = MONTH_FILE_SIZE;
-
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // The file the month's name finally stands for: a symbolic link is written
 // through, so the link itself stays as the user made it.
@@ -133,27 +132,13 @@ SaveResult write_in_place(const char* target)
 
 int16_t month_length(int16_t year, int8_t month)
 {
-    switch (month) {
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-    case 12: return 31;
-    case 4:
-    case 6:
-    case 9:
-    case 11: return 30;
-    case 2: return is_leap_year(year + 1900) ? 29 : 28;
-    default: return 30;
-    }
+    return static_cast<int16_t>(days_in_month_of(year + FIRST_YEAR, month));
 }
 
 void build_month_file_name()
 {
-    std::snprintf(diary.month_file_path, sizeof diary.month_file_path, "%s%d%02d%s", "nore",
-                  diary.today.year - 1900, diary.today.month, ".dat");
+    std::string name = month_file_name({diary.today.year, diary.today.month});
+    std::snprintf(diary.month_file_path, sizeof diary.month_file_path, "%s", name.c_str());
 }
 
 void open_month_file()
@@ -176,13 +161,7 @@ void prepare_month(bool is_new)
 {
     diary.days_in_month = month_length(static_cast<int16_t>(diary.today.year - 1900),
                                        static_cast<int8_t>(diary.today.month));
-    if (!is_new) return;
-    for (int i = 0; i < diary.days_in_month; i++) {
-        DayRecord& r = diary.month_records[i];
-        r.year = static_cast<int16_t>(diary.today.year - 1900);
-        r.month = diary.today.month;
-        r.day = static_cast<uint8_t>(i + 1);
-    }
+    if (is_new) stamp_dates(diary.month_records, {diary.today.year, diary.today.month});
 }
 
 int save_month_file()
