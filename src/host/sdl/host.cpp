@@ -15,27 +15,33 @@
 #include "host/sdl/beeper.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/sjis_text.h"
+#include "host/sdl/trace.h"
 #include "host/sdl/window.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 
 namespace {
 
-// How many PC keys hold each PC-98 key down: both SHIFT keys are one PC-98
-// SHIFT, which is up only when the last of them is.
-uint8_t pc_keys_holding[0x80];
-// Keys whose press the host kept for itself (Alt+Enter): their repeats and
-// release stay with it too.
-bool kept_by_host[SDL_NUM_SCANCODES];
-// The modifier state as of the last key event handled, so that a text event
-// is judged by the keys held when it was typed, not by a later state.
-uint16_t modifiers_at_last_key = KMOD_NONE;
-bool mouse_left = false, mouse_right = false;
+// What the host keeps of the PC's keys and mouse between events.
+struct InputState {
+    // How many PC keys hold each PC-98 key down: both SHIFT keys are one
+    // PC-98 SHIFT, which is up only when the last of them is.
+    uint8_t pc_keys_holding[0x80];
+    // Keys whose press the host kept for itself (Alt+Enter): their repeats
+    // and release stay with it too.
+    bool kept_by_host[SDL_NUM_SCANCODES];
+    // The modifier state as of the last key event handled, so that a text
+    // event is judged by the keys held when it was typed, not by a later state.
+    uint16_t modifiers_at_last_key = KMOD_NONE;
+    bool mouse_left = false, mouse_right = false;  // the buttons as last reported
+};
+
+InputState input;
 
 void release_every_key()
 {
-    for (auto& count : pc_keys_holding) count = 0;
-    for (auto& kept : kept_by_host) kept = false;
+    for (auto& count : input.pc_keys_holding) count = 0;
+    for (auto& kept : input.kept_by_host) kept = false;
     keyboard_release_all();
 }
 
@@ -49,9 +55,9 @@ bool is_fullscreen_toggle(const SDL_KeyboardEvent& key)
 void handle_key_down(const SDL_KeyboardEvent& key)
 {
     SDL_Scancode code = key.keysym.scancode;
-    if (kept_by_host[code]) return;
+    if (input.kept_by_host[code]) return;
     if (!key.repeat && is_fullscreen_toggle(key)) {
-        kept_by_host[code] = true;
+        input.kept_by_host[code] = true;
         window_toggle_fullscreen();
         return;
     }
@@ -62,26 +68,26 @@ void handle_key_down(const SDL_KeyboardEvent& key)
         keyboard_press(static_cast<uint8_t>(scan), true);
         return;
     }
-    window_key_arrived(host_now_us());
-    if (pc_keys_holding[scan]++ == 0) keyboard_press(static_cast<uint8_t>(scan), false);
+    trace_key_arrived();
+    if (input.pc_keys_holding[scan]++ == 0) keyboard_press(static_cast<uint8_t>(scan), false);
 }
 
 void handle_key_up(const SDL_KeyboardEvent& key)
 {
     SDL_Scancode code = key.keysym.scancode;
-    if (kept_by_host[code]) {
-        kept_by_host[code] = false;
+    if (input.kept_by_host[code]) {
+        input.kept_by_host[code] = false;
         return;
     }
     int scan = pc98_scan_of(code);
-    if (scan == NO_PC98_KEY || pc_keys_holding[scan] == 0) return;
-    if (--pc_keys_holding[scan] == 0) keyboard_release(static_cast<uint8_t>(scan));
+    if (scan == NO_PC98_KEY || input.pc_keys_holding[scan] == 0) return;
+    if (--input.pc_keys_holding[scan] == 0) keyboard_release(static_cast<uint8_t>(scan));
 }
 
 // Text typed with CTRL, GRPH or the system key held is a command, not text.
 void handle_text(const char* utf8)
 {
-    if (modifiers_at_last_key & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+    if (input.modifiers_at_last_key & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
     std::string sjis = sjis_from_utf8(utf8);
     keyboard_type(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size());
 }
@@ -102,12 +108,12 @@ void handle_mouse_button(const SDL_MouseButtonEvent& button)
 {
     bool down = button.state == SDL_PRESSED;
     if (button.button == SDL_BUTTON_LEFT)
-        mouse_left = down;
+        input.mouse_left = down;
     else if (button.button == SDL_BUTTON_RIGHT)
-        mouse_right = down;
+        input.mouse_right = down;
     else
         return;
-    keyboard_mouse(mouse_left, mouse_right);
+    keyboard_mouse(input.mouse_left, input.mouse_right);
 }
 
 void handle_event(SDL_Event& event)
@@ -116,11 +122,11 @@ void handle_event(SDL_Event& event)
     case SDL_QUIT: keyboard_request_close(); break;
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
     case SDL_KEYDOWN:
-        modifiers_at_last_key = event.key.keysym.mod;
+        input.modifiers_at_last_key = event.key.keysym.mod;
         handle_key_down(event.key);
         break;
     case SDL_KEYUP:
-        modifiers_at_last_key = event.key.keysym.mod;
+        input.modifiers_at_last_key = event.key.keysym.mod;
         handle_key_up(event.key);
         break;
     case SDL_TEXTINPUT: handle_text(event.text.text); break;
@@ -181,7 +187,7 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
         window_refresh(now);
         if ((wake_on_input && machine.keyboard.input_serial != inputs_at_start) ||
             (deadline_us != NO_DEADLINE && now >= deadline_us)) {
-            window_program_resumes();
+            trace_program_resumes();
             return;
         }
         int64_t wake_at =

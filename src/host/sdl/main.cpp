@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/diary.h"
+#include "host/sdl/trace.h"
 #include "host/sdl/window.h"
 #include "machine/font.h"
 #include "machine/host.h"
@@ -19,6 +20,7 @@ constexpr int cannot_start_status = 2;
 int main()
 {
     SDL_SetMainReady();
+    trace_open();
     char error[512];
     if (!font_load(error, sizeof error) || !window_open(error, sizeof error)) {
         std::fprintf(stderr, "diary98: %s\n", error);

@@ -10,18 +10,15 @@
 #include "host/sdl/window.h"
 
 #include "host/sdl/composition.h"
+#include "host/sdl/trace.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 
-#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace {
@@ -35,66 +32,42 @@ constexpr int desktop_margin = 64;
 
 constexpr int frame_pixels = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
 
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-
-uint32_t composed[frame_pixels];  // the compositor's own frame, brought up to date in place
-uint32_t overlaid[frame_pixels];  // that frame with the input method's composition over it
-uint32_t shown[frame_pixels];     // what the window shows, or will at the next present
-bool composition_shown = false;
-bool presented_once = false;
-bool present_pending = false;
-// SDL's software renderer draws straight into the window's own surface, which
-// keeps what it holds from one present to the next: there a present need
-// only scale what changed. Other renderers start each frame undefined.
-bool renderer_keeps_frame = false;
-bool whole_window_stale = true;  // first frame, uncovered, resized: draw it all
-FrameRect texture_stale{};       // what shown holds that the texture does not yet
-// The parts of shown changed since the last present, each a strip of at most a
-// cell's height cut to the dots that differ.
+// A changed strip is at most a cell's height, so one a row of cells at most.
 constexpr int max_strips = GRAPHICS_HEIGHT / CELL_HEIGHT;
-FrameRect strips[max_strips];
-int strip_count = 0;
-int64_t next_blink_at = NO_DEADLINE;
 
-std::string composition;
-bool composition_changed = false;
+// Everything the window keeps from one call to the next.
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;  // the frame at 640 x 400, scaled by the renderer
 
-bool fullscreen = false;
-int windowed_width = 0, windowed_height = 0;
-SDL_Rect input_rect{-1, -1, 0, 0};
+    uint32_t composed[frame_pixels];  // the compositor's own frame, brought up to date in place
+    uint32_t overlaid[frame_pixels];  // that frame with the input method's composition over it
+    uint32_t shown[frame_pixels];     // what the window shows, or will at the next present
+    bool presented_once = false;      // until then the whole frame is taken as changed
+    bool present_pending = false;     // shown holds what the window does not show yet
+    // SDL's software renderer draws straight into the window's own surface,
+    // which keeps what it holds from one present to the next: there a present
+    // need only scale what changed. Other renderers start each frame undefined.
+    bool renderer_keeps_frame = false;
+    bool whole_window_stale = true;  // first frame, uncovered, resized: draw it all
+    FrameRect texture_stale{};       // what shown holds that the texture does not yet
+    // What changed in shown since the last present, each strip cut to the
+    // dots that differ.
+    FrameRect strips[max_strips];
+    int strip_count = 0;
+    int64_t next_blink_at = NO_DEADLINE;  // when the blink phase turns next (host clock)
 
-bool trace_startup = false;
+    std::string composition;            // the input method's text being composed (Shift JIS)
+    bool composition_changed = false;   // composition differs from what was last composed
+    bool composition_shown = false;     // the last frame composed has it over the screen
+    SDL_Rect input_rect{-1, -1, 0, 0};  // the input method's box as last handed to SDL
 
-// Response tracing: from a key press taken from SDL to the present of the
-// first frame that changed after it, one line per key on standard error.
-bool trace_response = false;
-int64_t key_waiting_at = NO_DEADLINE;   // the oldest key no changed frame has answered yet
-bool key_taken = false;                 // the program has run since that key arrived
-int64_t key_answered_at = NO_DEADLINE;  // the key the pending present answers
+    bool fullscreen = false;
+    int windowed_width = 0, windowed_height = 0;  // the window's size to return to from fullscreen
+};
 
-// Microseconds since the kernel started this process, from /proc/self/stat
-// (its start time is kept in clock ticks, so this is good to one tick).
-long long microseconds_since_process_start()
-{
-    FILE* f = std::fopen("/proc/self/stat", "r");
-    if (!f) return -1;
-    char line[1024];
-    size_t n = std::fread(line, 1, sizeof line - 1, f);
-    std::fclose(f);
-    line[n] = '\0';
-    const char* p = std::strrchr(line, ')');  // the command name may hold spaces
-    if (!p) return -1;
-    // Field 22 is the start time; p stands before field 3.
-    for (int field = 2; field < 22 && p; field++) p = std::strchr(p + 1, ' ');
-    if (!p) return -1;
-    long long start_ticks = std::atoll(p + 1);
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    long long now_us = now.tv_sec * 1'000'000LL + now.tv_nsec / 1000;
-    return now_us - start_ticks * 1'000'000LL / sysconf(_SC_CLK_TCK);
-}
+WindowState state;
 
 // With no display at all SDL settles for its off-screen driver, which shows
 // nobody anything (and polls for events). Take it only when asked for by name.
@@ -129,12 +102,13 @@ FrameRect union_of(const FrameRect& a, const FrameRect& b)
 
 void bring_texture_up_to_date()
 {
-    if (texture_stale.width == 0) return;
-    const FrameRect& r = texture_stale;
+    if (state.texture_stale.width == 0) return;
+    const FrameRect& r = state.texture_stale;
     SDL_Rect area{r.x, r.y, r.width, r.height};
     size_t first = static_cast<size_t>(r.y) * GRAPHICS_WIDTH + r.x;
-    SDL_UpdateTexture(texture, &area, shown + first, GRAPHICS_WIDTH * sizeof shown[0]);
-    texture_stale = FrameRect{};
+    SDL_UpdateTexture(state.texture, &area, state.shown + first,
+                      GRAPHICS_WIDTH * sizeof state.shown[0]);
+    state.texture_stale = FrameRect{};
 }
 
 SDL_Rect in_window(const FrameView& view, const FrameRect& r)
@@ -150,7 +124,7 @@ void scale_into(SDL_Surface* surface, const FrameView& view, const FrameRect& r)
     const int scale = view.scale;
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     for (int y = r.y; y < r.y + r.height; y++) {
-        const uint32_t* from = shown + static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
+        const uint32_t* from = state.shown + static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
         uint8_t* line = pixels + static_cast<size_t>(view.y + y * scale) * surface->pitch +
                         (view.x + r.x * scale) * sizeof(uint32_t);
         auto* to = reinterpret_cast<uint32_t*>(line);
@@ -164,68 +138,61 @@ void scale_into(SDL_Surface* surface, const FrameView& view, const FrameRect& r)
     }
 }
 
-// The changed strips scaled straight into the window's pixels, which the
-// software renderer draws into as well. False when those pixels are not of
+// The changed state.strips scaled straight into the state.window's pixels, which the
+// software state.renderer draws into as well. False when those pixels are not of
 // the frame's format or the frame does not fit them: SDL's scaler then.
 bool scale_strips_into_window(const FrameView& view, SDL_Rect* targets)
 {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = SDL_GetWindowSurface(state.window);
     if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || view.x < 0 || view.y < 0 ||
         view.x + GRAPHICS_WIDTH * view.scale > surface->w ||
         view.y + GRAPHICS_HEIGHT * view.scale > surface->h)
         return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    for (int i = 0; i < strip_count; i++) {
-        scale_into(surface, view, strips[i]);
-        targets[i] = in_window(view, strips[i]);
+    for (int i = 0; i < state.strip_count; i++) {
+        scale_into(surface, view, state.strips[i]);
+        targets[i] = in_window(view, state.strips[i]);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
 }
 
-// Scaling the whole frame into the window costs more than a key's whole
+// Scaling the whole frame into the state.window costs more than a key's whole
 // answer may (a millisecond and more at twice the size); a cell move or a
-// scroll changes strips of it.
+// scroll changes state.strips of it.
 void present()
 {
     int width, height;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
+    SDL_GetRendererOutputSize(state.renderer, &width, &height);
     FrameView view = fit_frame(width, height);
-    if (whole_window_stale || !renderer_keeps_frame) {
+    if (state.whole_window_stale || !state.renderer_keeps_frame) {
         bring_texture_up_to_date();
         SDL_Rect target{view.x, view.y, GRAPHICS_WIDTH * view.scale, GRAPHICS_HEIGHT * view.scale};
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &target);
-        SDL_RenderPresent(renderer);
-    } else if (strip_count > 0) {
+        SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(state.renderer);
+        SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+        SDL_RenderPresent(state.renderer);
+    } else if (state.strip_count > 0) {
         SDL_Rect targets[max_strips];
         if (!scale_strips_into_window(view, targets)) {
             bring_texture_up_to_date();
-            for (int i = 0; i < strip_count; i++) {
-                const FrameRect& r = strips[i];
+            for (int i = 0; i < state.strip_count; i++) {
+                const FrameRect& r = state.strips[i];
                 SDL_Rect source{r.x, r.y, r.width, r.height};
                 targets[i] = in_window(view, r);
-                SDL_RenderCopy(renderer, texture, &source, &targets[i]);
+                SDL_RenderCopy(state.renderer, state.texture, &source, &targets[i]);
             }
-            SDL_RenderFlush(renderer);
+            SDL_RenderFlush(state.renderer);
         }
         // That renderer's present would push the whole window surface to the
         // display; hand it only the strips drawn.
-        SDL_UpdateWindowSurfaceRects(window, targets, strip_count);
+        SDL_UpdateWindowSurfaceRects(state.window, targets, state.strip_count);
     }
-    whole_window_stale = false;
-    strip_count = 0;
-    present_pending = false;
-    if (key_answered_at != NO_DEADLINE) {
-        std::fprintf(stderr, "diary98: response %lld us\n",
-                     static_cast<long long>(host_now_us() - key_answered_at));
-        key_answered_at = NO_DEADLINE;
-    }
-    if (!presented_once && trace_startup)
-        std::fprintf(stderr, "diary98: first frame %lld us after process start\n",
-                     microseconds_since_process_start());
-    presented_once = true;
+    state.whole_window_stale = false;
+    state.strip_count = 0;
+    state.present_pending = false;
+    trace_frame_presented();
+    state.presented_once = true;
 }
 
 // The first and last columns of row y within [x1, x2) where a and b differ;
@@ -254,15 +221,15 @@ void copy_pixels(uint32_t* to, const uint32_t* from, const FrameRect& r)
 
 void add_strip(const FrameRect& r)
 {
-    if (strip_count < max_strips)
-        strips[strip_count++] = r;
+    if (state.strip_count < max_strips)
+        state.strips[state.strip_count++] = r;
     else
-        strips[max_strips - 1] = union_of(strips[max_strips - 1], r);
-    texture_stale = union_of(texture_stale, r);
+        state.strips[max_strips - 1] = union_of(state.strips[max_strips - 1], r);
+    state.texture_stale = union_of(state.texture_stale, r);
 }
 
-// Takes the frame's pixels within r that differ from the shown ones into
-// shown, a cell's height of rows at a time, each strip cut to the rows and
+// Takes the frame's pixels within r that differ from the state.shown ones into
+// state.shown, a cell's height of rows at a time, each strip cut to the rows and
 // columns that differ: a scroll redraws fifteen rows of cells, but what
 // stays blank or reads the same in them need not reach the display. True
 // when anything differed.
@@ -274,7 +241,7 @@ bool take_changes(const uint32_t* frame, const FrameRect& r)
         int left = GRAPHICS_WIDTH, right = -1, first_row = -1, last_row = -1;
         for (int y = top; y < bottom; y++) {
             int first, last;
-            if (!changed_span(frame, shown, y, r.x, r.x + r.width, &first, &last)) continue;
+            if (!changed_span(frame, state.shown, y, r.x, r.x + r.width, &first, &last)) continue;
             left = std::min(left, first);
             right = std::max(right, last);
             if (first_row < 0) first_row = y;
@@ -282,69 +249,62 @@ bool take_changes(const uint32_t* frame, const FrameRect& r)
         }
         if (right < 0) continue;
         FrameRect strip{left, first_row, right - left + 1, last_row - first_row + 1};
-        copy_pixels(shown, frame, strip);
+        copy_pixels(state.shown, frame, strip);
         add_strip(strip);
         any = true;
     }
     return any;
 }
 
-// Brings the frame up to date and takes the pixels that changed into shown.
+// Brings the frame up to date and takes the pixels that changed into state.shown.
 // A scroll or a cell move redraws a fraction of the screen; only while the
 // input method composes (or just after) is the whole frame copied, since its
 // text lies over the compositor's frame.
 void compose(int64_t now_us)
 {
-    composition_changed = false;
-    FrameRect changed = compose_frame_update(composed, now_us);
-    const uint32_t* frame = composed;
-    if (!composition.empty() || composition_shown) {
-        std::memcpy(overlaid, composed, sizeof overlaid);
-        if (!composition.empty())
-            draw_composition(overlaid, composition, machine.text.cursor.column,
+    state.composition_changed = false;
+    FrameRect changed = compose_frame_update(state.composed, now_us);
+    const uint32_t* frame = state.composed;
+    if (!state.composition.empty() || state.composition_shown) {
+        std::memcpy(state.overlaid, state.composed, sizeof state.overlaid);
+        if (!state.composition.empty())
+            draw_composition(state.overlaid, state.composition, machine.text.cursor.column,
                              machine.text.cursor.row);
-        composition_shown = !composition.empty();
+        state.composition_shown = !state.composition.empty();
         changed = FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
-        frame = overlaid;
+        frame = state.overlaid;
     }
     int64_t to_blink = next_blink_change_us(now_us);
-    next_blink_at = to_blink == NO_DEADLINE ? NO_DEADLINE : now_us + to_blink;
-    if (!presented_once) {
+    state.next_blink_at = to_blink == NO_DEADLINE ? NO_DEADLINE : now_us + to_blink;
+    if (!state.presented_once) {
         FrameRect whole{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
-        copy_pixels(shown, frame, whole);
+        copy_pixels(state.shown, frame, whole);
         add_strip(whole);
     } else if (changed.width == 0 || !take_changes(frame, changed)) {
         return;
     }
-    present_pending = true;
-    if (key_waiting_at != NO_DEADLINE && key_taken) {
-        key_answered_at = key_waiting_at;
-        key_waiting_at = NO_DEADLINE;
-    }
+    state.present_pending = true;
+    trace_frame_changed();
 }
 
-// The input method puts its candidate window by this box: keep it on the
-// console cursor, in window pixels after scaling.
+// The input method puts its candidate state.window by this box: keep it on the
+// console cursor, in state.window pixels after scaling.
 void follow_cursor_with_input_box()
 {
     int width, height;
-    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSize(state.window, &width, &height);
     const TextCursor& cursor = machine.text.cursor;
     CellRect cell = cell_in_window(fit_frame(width, height), cursor.column, cursor.row);
     SDL_Rect rect{cell.x, cell.y, cell.w, cell.h};
-    if (SDL_RectEquals(&rect, &input_rect)) return;
-    input_rect = rect;
-    SDL_SetTextInputRect(&input_rect);
+    if (SDL_RectEquals(&rect, &state.input_rect)) return;
+    state.input_rect = rect;
+    SDL_SetTextInputRect(&state.input_rect);
 }
 
 }  // namespace
 
 bool window_open(char* error, size_t error_size)
 {
-    const char* trace = std::getenv("DIARY98_TRACE_STARTUP");
-    trace_startup = trace && std::strcmp(trace, "1") == 0;
-    const char* trace_keys = std::getenv("DIARY98_TRACE_RESPONSE");
-    trace_response = trace_keys && std::strcmp(trace_keys, "1") == 0;
     // Nearest-neighbour scaling keeps the dots square and sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // A frame that changes a few times a second needs no GPU. SDL would
@@ -376,94 +336,91 @@ bool window_open(char* error, size_t error_size)
         return false;
     }
     int scale = startup_scale();
-    window =
+    state.window =
         SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          GRAPHICS_WIDTH * scale, GRAPHICS_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
+    if (state.window) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+    if (state.window && !state.renderer)
+        state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+    if (state.renderer)
+        state.texture =
+            SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                              GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
     SDL_RendererInfo info;
-    renderer_keeps_frame = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
-                           std::strcmp(info.name, "software") == 0;
-    if (!texture) {
+    state.renderer_keeps_frame = state.renderer &&
+                                 SDL_GetRendererInfo(state.renderer, &info) == 0 &&
+                                 std::strcmp(info.name, "software") == 0;
+    if (!state.texture) {
         std::snprintf(error, error_size, "cannot open the window: %s", SDL_GetError());
         window_close();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
+    SDL_SetWindowMinimumSize(state.window, GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
     SDL_StartTextInput();
     return true;
 }
 
 void window_close()
 {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
-    window = nullptr;
+    if (state.texture) SDL_DestroyTexture(state.texture);
+    if (state.renderer) SDL_DestroyRenderer(state.renderer);
+    if (state.window) SDL_DestroyWindow(state.window);
+    state.texture = nullptr;
+    state.renderer = nullptr;
+    state.window = nullptr;
 }
 
 void window_refresh(int64_t now_us)
 {
     if (!window_is_shown()) return;  // the dirty flags wait for the window to come back
-    bool blink_turned = next_blink_at != NO_DEADLINE && now_us >= next_blink_at;
-    if (!presented_once || machine.text_dirty || machine.graphics_dirty || blink_turned ||
-        composition_changed)
+    bool blink_turned = state.next_blink_at != NO_DEADLINE && now_us >= state.next_blink_at;
+    if (!state.presented_once || machine.text_dirty || machine.graphics_dirty || blink_turned ||
+        state.composition_changed)
         compose(now_us);
-    if (present_pending) present();
+    if (state.present_pending) present();
     follow_cursor_with_input_box();
 }
 
-void window_key_arrived(int64_t now_us)
-{
-    if (!trace_response || key_waiting_at != NO_DEADLINE) return;
-    key_waiting_at = now_us;
-    key_taken = false;
-}
-
-void window_program_resumes() { key_taken = key_waiting_at != NO_DEADLINE; }
-
-int64_t window_next_blink_us() { return window_is_shown() ? next_blink_at : NO_DEADLINE; }
+int64_t window_next_blink_us() { return window_is_shown() ? state.next_blink_at : NO_DEADLINE; }
 
 void window_needs_present()
 {
-    present_pending = true;
-    whole_window_stale = true;
-    input_rect = SDL_Rect{-1, -1, 0, 0};
+    state.present_pending = true;
+    state.whole_window_stale = true;
+    state.input_rect = SDL_Rect{-1, -1, 0, 0};
 }
 
 void window_toggle_fullscreen()
 {
-    if (!fullscreen) {
-        SDL_GetWindowSize(window, &windowed_width, &windowed_height);
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!state.fullscreen) {
+        SDL_GetWindowSize(state.window, &state.windowed_width, &state.windowed_height);
+        SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
-        SDL_SetWindowFullscreen(window, 0);
-        SDL_SetWindowSize(window, windowed_width, windowed_height);
+        SDL_SetWindowFullscreen(state.window, 0);
+        SDL_SetWindowSize(state.window, state.windowed_width, state.windowed_height);
     }
-    fullscreen = !fullscreen;
+    state.fullscreen = !state.fullscreen;
     window_needs_present();
 }
 
 void window_set_composition(const std::string& sjis)
 {
-    if (sjis == composition) return;
-    composition = sjis;
-    composition_changed = true;
+    if (sjis == state.composition) return;
+    state.composition = sjis;
+    state.composition_changed = true;
 }
 
-bool window_is_shown() { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN); }
+bool window_is_shown()
+{
+    return state.window && (SDL_GetWindowFlags(state.window) & SDL_WINDOW_SHOWN);
+}
 
 int window_event_fd()
 {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(DIARY98_WITH_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (state.window && SDL_GetWindowWMInfo(state.window, &info) && info.subsystem == SDL_SYSWM_X11)
         return XConnectionNumber(info.info.x11.display);
 #endif
     return -1;

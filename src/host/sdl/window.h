@@ -15,11 +15,6 @@ void window_close();
 // Composes and presents when the screen changed, the blink phase turned or
 // the window needs it; keeps the input method's box on the console cursor.
 void window_refresh(int64_t now_us);
-// A key was pressed (host clock): with DIARY98_TRACE_RESPONSE=1 the present
-// of the first frame that changes after it reports how long it took.
-void window_key_arrived(int64_t now_us);
-// The program runs again with what arrived: frames composed from now on may answer the key.
-void window_program_resumes();
 // When the blink phase turns next (absolute), or NO_DEADLINE.
 int64_t window_next_blink_us();
 // The window was uncovered or resized: present again (recompose only if needed).

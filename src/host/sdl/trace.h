@@ -1,0 +1,21 @@
+// The window's own timings, on standard error, only when asked for:
+//   DIARY98_TRACE_STARTUP=1   the first presented frame's time after the
+//                             process started
+//   DIARY98_TRACE_RESPONSE=1  for each key press taken from SDL, the time to
+//                             the present of the first frame that changed
+//                             after the program had run with that key
+// Without them every call here returns at once.
+#pragma once
+
+// Reads which timings are asked for from the environment.
+void trace_open();
+
+// A key was pressed.
+void trace_key_arrived();
+// The program runs again with what arrived: a frame that changes from now on
+// answers the key.
+void trace_program_resumes();
+// A changed frame waits for its present.
+void trace_frame_changed();
+// A frame was presented.
+void trace_frame_presented();
