@@ -1,0 +1,465 @@
+// The month store on a real folder: creating, saving and letting go of a
+// month, its lock, changes made by other programs, the recovery file, the
+// leftovers it removes and the files it refuses to follow or open.
+#include "month/month_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Month december{2026, 12};
+constexpr Month november{2026, 11};
+const std::string month_name = "nore12612.dat";
+const std::string recovery_name = ".nore12612.dat.unsaved";
+
+constexpr uid_t plain_user = 65534;  // nobody
+constexpr uid_t other_user = 4242;   // a user with no name, owning nothing else
+
+std::string bytes_of(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string pattern(size_t n, int seed)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++) s[i] = static_cast<char>(1 + (i * 7 + seed) % 251);
+    return s;
+}
+
+MonthImage image_of(int seed)
+{
+    MonthImage image;
+    std::string bytes = pattern(MONTH_FILE_SIZE, seed);
+    std::memcpy(image.data(), bytes.data(), MONTH_FILE_SIZE);
+    return image;
+}
+
+std::string text_of(const MonthImage& image)
+{
+    return std::string(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+std::vector<std::string> names_in(const std::string& folder = ".")
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned mode_of(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+ino_t inode_of(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+bool exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+class MonthStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/diary-store-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        directory_ = name;
+        previous_ = fs::current_path();
+        fs::current_path(directory_);
+    }
+    void TearDown() override
+    {
+        month_store_fault = nullptr;
+        fs::current_path(previous_);
+        fs::remove_all(directory_);
+    }
+    std::unique_ptr<MonthStore> open(const std::string& path = month_name, Month m = december)
+    {
+        error_ = StoreError{};
+        return MonthStore::open(path, m, &error_);
+    }
+    fs::path directory_, previous_;
+    StoreError error_;
+};
+
+TEST_F(MonthStoreTest, NewMonthIsPrivateAndGoesAgainWhenLeftEmpty)
+{
+    umask(022);
+    auto store = open();
+    ASSERT_TRUE(store) << describe(error_);
+    EXPECT_TRUE(store->is_new());
+    EXPECT_EQ(text_of(store->loaded()), std::string(MONTH_FILE_SIZE, '\0'));
+    EXPECT_EQ(fs::file_size(month_name), 0u);
+    EXPECT_EQ(mode_of(month_name), 0600u);
+    store->close();
+    EXPECT_FALSE(exists(month_name));
+
+    store = open();
+    ASSERT_TRUE(store);
+    MonthImage image = image_of(3);
+    ASSERT_EQ(store->save(image, false, &error_), StoreStatus::done) << describe(error_);
+    store->close();
+    EXPECT_EQ(bytes_of(month_name), text_of(image));
+    EXPECT_EQ(mode_of(month_name), 0600u);
+    EXPECT_EQ(names_in(), std::vector<std::string>{month_name});
+}
+
+TEST_F(MonthStoreTest, SaveReplacesTheRecordsAndKeepsTheTailAndTheMode)
+{
+    const std::string former = pattern(2000, 5);
+    write_bytes(month_name, former);
+    chmod(month_name.c_str(), 0640);
+    ino_t before = inode_of(month_name);
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->is_new());
+    EXPECT_EQ(text_of(store->loaded()), former.substr(0, MONTH_FILE_SIZE));
+    MonthImage image = image_of(9);
+    ASSERT_EQ(store->save(image, false, &error_), StoreStatus::done) << describe(error_);
+    EXPECT_EQ(bytes_of(month_name), text_of(image) + former.substr(MONTH_FILE_SIZE));
+    EXPECT_EQ(mode_of(month_name), 0640u);
+    EXPECT_NE(inode_of(month_name), before) << "replaced, not written over";
+    EXPECT_EQ(names_in(), std::vector<std::string>{month_name});
+    // A second save of the same run is no change made elsewhere.
+    ASSERT_EQ(store->save(image_of(10), false, &error_), StoreStatus::done) << describe(error_);
+    EXPECT_EQ(bytes_of(month_name).substr(0, MONTH_FILE_SIZE), text_of(image_of(10)));
+}
+
+TEST_F(MonthStoreTest, OneCopyAtATimeHoldsAMonthAndTheLockMovesWithTheSave)
+{
+    auto first = open();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(error_.status, StoreStatus::in_use);
+    EXPECT_EQ(describe(error_), month_name + ": in use by another copy of the diary");
+    EXPECT_TRUE(open("nore12611.dat", november)) << "another month of the folder is free";
+
+    ASSERT_EQ(first->save(image_of(1), false, &error_), StoreStatus::done);
+    EXPECT_FALSE(open()) << "the saved file is locked as the old one was";
+    EXPECT_EQ(error_.status, StoreStatus::in_use);
+
+    first.reset();
+    auto second = open();
+    ASSERT_TRUE(second) << describe(error_);
+    EXPECT_EQ(text_of(second->loaded()), text_of(image_of(1)));
+}
+
+TEST_F(MonthStoreTest, FileChangedElsewhereIsOnlyOverwrittenWhenAskedTo)
+{
+    const std::string former = pattern(2000, 2), other = pattern(2000, 7);
+    struct Change {
+        const char* name;
+        void (*make)(const std::string& other);
+        bool present;
+    } changes[] = {
+        // Within one tick of the file system's clock: the time stays.
+        {"rewritten in place, same length and time",
+         [](const std::string& o) {
+             struct stat before {};
+             stat(month_name.c_str(), &before);
+             std::fstream(month_name, std::ios::in | std::ios::out | std::ios::binary)
+                 .write(o.data(), 100);
+             timespec times[2] = {before.st_atim, before.st_mtim};
+             utimensat(AT_FDCWD, month_name.c_str(), times, 0);
+         },
+         true},
+        {"grown", [](const std::string& o) { write_bytes(month_name, o + "more"); }, true},
+        {"replaced by a rename",
+         [](const std::string& o) {
+             write_bytes("new.dat", o);
+             fs::rename("new.dat", month_name);
+         },
+         true},
+        {"removed", [](const std::string&) { fs::remove(month_name); }, false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        write_bytes(month_name, former);
+        auto store = open();
+        ASSERT_TRUE(store);
+        c.make(other);
+        const std::string changed = bytes_of(month_name);
+        EXPECT_EQ(store->save(image_of(4), false, &error_), StoreStatus::changed);
+        EXPECT_EQ(bytes_of(month_name), changed);
+        EXPECT_EQ(exists(month_name), c.present);
+        ASSERT_EQ(store->save(image_of(4), true, &error_), StoreStatus::done) << describe(error_);
+        std::string saved = bytes_of(month_name);
+        EXPECT_EQ(saved.substr(0, MONTH_FILE_SIZE), text_of(image_of(4)));
+        if (c.present) {
+            EXPECT_EQ(saved.substr(MONTH_FILE_SIZE), changed.substr(MONTH_FILE_SIZE));
+        }
+        EXPECT_EQ(store->save(image_of(5), false, &error_), StoreStatus::done)
+            << "the overwritten file is the known one now";
+        store.reset();
+        fs::remove(month_name);
+    }
+}
+
+TEST_F(MonthStoreTest, UnsavedEditsAreKeptPrivatelyAndOfferedAtTheNextOpen)
+{
+    write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->unsaved(), nullptr);
+    ASSERT_EQ(store->keep(image_of(2), &error_), StoreStatus::done) << describe(error_);
+    EXPECT_EQ(mode_of(recovery_name), 0600u);
+    EXPECT_EQ(store->recovery_path(), recovery_name);
+    ASSERT_EQ(store->keep(image_of(3), &error_), StoreStatus::done);
+    store.reset();
+    EXPECT_EQ(names_in(), (std::vector<std::string>{recovery_name, month_name}));
+
+    store = open();
+    ASSERT_TRUE(store);
+    ASSERT_NE(store->unsaved(), nullptr);
+    EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(3)));
+    store->forget();
+    EXPECT_EQ(store->unsaved(), nullptr);
+    EXPECT_FALSE(exists(recovery_name));
+    store.reset();
+
+    // Kept, then saved, then cut short before the recovery file went: the
+    // next open finds nothing to offer and removes it.
+    store = open();
+    ASSERT_EQ(store->keep(image_of(6), &error_), StoreStatus::done);
+    ASSERT_EQ(store->save(image_of(6), false, &error_), StoreStatus::done);
+    store.reset();
+    store = open();
+    EXPECT_EQ(store->unsaved(), nullptr);
+    EXPECT_FALSE(exists(recovery_name));
+}
+
+TEST_F(MonthStoreTest, RecoveryFileThatIsNotThisMonthsIsNeverLoadedReplacedOrRemoved)
+{
+    // A genuine recovery file of November, to move under December's name.
+    {
+        auto november_store = open("nore12611.dat", november);
+        ASSERT_EQ(november_store->keep(image_of(8), &error_), StoreStatus::done);
+    }
+    const std::string of_november = bytes_of(".nore12611.dat.unsaved");
+    std::string damaged = of_november;
+    damaged[100] ^= 1;
+    write_bytes("victim", "a file of the user's");
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: a link to "victim"
+    } cases[] = {
+        {"of another month", of_november},
+        {"damaged", damaged},
+        {"foreign", "not a recovery file at all"},
+        {"short", of_november.substr(0, 100)},
+        {"a link", ""},
+    };
+    write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes.empty())
+            fs::create_symlink("victim", recovery_name);
+        else
+            write_bytes(recovery_name, c.bytes);
+        auto store = open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->unsaved(), nullptr);
+        EXPECT_EQ(store->keep(image_of(2), &error_), StoreStatus::cannot_write);
+        EXPECT_EQ(error_.path, recovery_name);
+        store->forget();
+        store->close();
+        if (c.bytes.empty())
+            EXPECT_TRUE(fs::is_symlink(recovery_name));
+        else
+            EXPECT_EQ(bytes_of(recovery_name), c.bytes);
+        EXPECT_EQ(bytes_of("victim"), "a file of the user's");
+        fs::remove(recovery_name);
+    }
+}
+
+TEST_F(MonthStoreTest, OnlyThisMonthsOwnLeftoversAreRemoved)
+{
+    write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    write_bytes("victim", "kept");
+    const std::vector<std::string> ours = {".nore12612.dat.tmp-Ab3dEf",
+                                           ".nore12612.dat.tmp-000000"};
+    const std::vector<std::string> not_ours = {
+        ".nore12612.dat.tmp-Ab3dE",  ".nore12612.dat.tmp-Ab3dEfg", "nore12612.dat.tmp",
+        ".nore12611.dat.tmp-Ab3dEf", ".nore12612.dat.tmp-Ab.dEf",
+    };
+    for (const std::string& name : ours) write_bytes(name, "torn");
+    for (const std::string& name : not_ours) write_bytes(name, "someone's");
+    // Another user's file of the pattern, and a link of it to a file elsewhere.
+    write_bytes(".nore12612.dat.tmp-Zz9yXw", "theirs");
+    ASSERT_EQ(chown(".nore12612.dat.tmp-Zz9yXw", other_user, other_user), 0);
+    fs::create_symlink("victim", ".nore12612.dat.tmp-Xx9yYz");
+    auto store = open();
+    ASSERT_TRUE(store);
+    for (const std::string& name : ours) EXPECT_FALSE(exists(name)) << name;
+    for (const std::string& name : not_ours) EXPECT_TRUE(exists(name)) << name;
+    EXPECT_EQ(bytes_of(".nore12612.dat.tmp-Zz9yXw"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(".nore12612.dat.tmp-Xx9yYz"));
+    EXPECT_EQ(bytes_of("victim"), "kept");
+}
+
+TEST_F(MonthStoreTest, OnlyARegularFileIsAMonth)
+{
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "socket");
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_directory("folder");
+    struct Case {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"fifo", "a FIFO, not a month file"},
+        {"socket", "a socket, not a month file"},
+        {"/dev/null", "a device, not a month file"},
+        {"folder", "a folder, not a month file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::create_symlink(c.path, month_name);  // the user's own link: followed
+        EXPECT_FALSE(open());
+        EXPECT_EQ(error_.status, StoreStatus::cannot_open);
+        EXPECT_EQ(error_.reason, c.reason);
+        fs::remove(month_name);
+    }
+    close(listening);
+    EXPECT_FALSE(open("folder/"));
+    EXPECT_EQ(error_.status, StoreStatus::cannot_open);
+}
+
+// Runs open in a child process as uid (with its own group), for a user who
+// is not root; the child's status is the StoreStatus it got.
+StoreStatus open_as(uid_t uid, const std::string& path)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(uid) != 0 || setuid(uid) != 0) _exit(100);
+        StoreError error;
+        auto store = MonthStore::open(path, december, &error);
+        _exit(static_cast<int>(store ? StoreStatus::done : error.status));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<StoreStatus>(WIFEXITED(status) ? WEXITSTATUS(status) : 200);
+}
+
+// Another user plants a link of the month's name in a shared folder, to a
+// file of the user's (existing, empty or yet to be made): the diary must not
+// write, create or remove anything there. Run as root and as a plain user.
+TEST_F(MonthStoreTest, LinksAreFollowedOnlyWhenTheUserOwnsThemAndWhatTheyName)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to own files for two users";
+    chmod(".", 0755);
+    fs::create_directory("shared");
+    chmod("shared", 0777);
+    for (uid_t user : {uid_t{0}, plain_user}) {
+        SCOPED_TRACE(user == 0 ? "as root" : "as a plain user");
+        uid_t attacker = user == 0 ? plain_user : other_user;
+        fs::create_directory("victim");
+        write_bytes("victim/draft", "draft of a letter");
+        write_bytes("victim/draft.tmp", "kept");
+        write_bytes("victim/empty", "");
+        for (const char* path : {"victim", "victim/draft", "victim/draft.tmp", "victim/empty"})
+            ASSERT_EQ(chown(path, user, user), 0);
+        const std::string link = "shared/" + month_name;
+        auto planted = [&](const std::string& target, uid_t owner) {
+            fs::remove(link);
+            fs::create_symlink(directory_ / target, link);
+            ASSERT_EQ(lchown(link.c_str(), owner, owner), 0);
+        };
+        auto open_link = [&] {
+            return user == 0 ? (open(link) ? StoreStatus::done : error_.status)
+                             : open_as(user, link);
+        };
+        for (const char* target : {"victim/draft", "victim/empty", "victim/missing"}) {
+            SCOPED_TRACE(target);
+            planted(target, attacker);
+            EXPECT_EQ(open_link(), StoreStatus::cannot_open);
+        }
+        // The user's own link to a file of another user is refused as well,
+        // and a chain is as good as its worst link.
+        write_bytes("victim/theirs", "theirs");
+        ASSERT_EQ(chown("victim/theirs", attacker, attacker), 0);
+        planted("victim/theirs", user);
+        EXPECT_EQ(open_link(), StoreStatus::cannot_open);
+        fs::create_symlink(directory_ / "victim/draft", "shared/relay");
+        ASSERT_EQ(lchown("shared/relay", attacker, attacker), 0);
+        planted("shared/relay", user);
+        EXPECT_EQ(open_link(), StoreStatus::cannot_open);
+
+        EXPECT_EQ(bytes_of("victim/draft"), "draft of a letter");
+        EXPECT_EQ(bytes_of("victim/draft.tmp"), "kept");
+        EXPECT_TRUE(exists("victim/empty"));
+        EXPECT_EQ(fs::file_size("victim/empty"), 0u);
+        EXPECT_FALSE(exists("victim/missing"));
+        EXPECT_EQ(bytes_of("victim/theirs"), "theirs");
+        EXPECT_EQ(names_in("victim"),
+                  (std::vector<std::string>{"draft", "draft.tmp", "empty", "theirs"}));
+
+        // The user's own link to the user's own file is followed.
+        planted("victim/draft", user);
+        EXPECT_EQ(open_link(), StoreStatus::done);
+        fs::remove_all("victim");
+        fs::remove("shared/relay");
+        fs::remove(link);
+    }
+}
+
+int fail_renames(StoreCall call, size_t*) { return call == StoreCall::rename ? EIO : 0; }
+
+TEST_F(MonthStoreTest, SuddenEndWritesTheKeptEditsAgainWhenTheirKeepFailed)
+{
+    const char* where = nullptr;
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
+    month_store_fault = fail_renames;
+    EXPECT_EQ(store->keep(image_of(4), &error_), StoreStatus::cannot_write);
+    EXPECT_EQ(describe(error_), recovery_name + ": Input/output error");
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::lost);
+    month_store_fault = nullptr;
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_STREQ(where, recovery_name.c_str());
+    store.reset();
+    store = open();
+    ASSERT_NE(store->unsaved(), nullptr);
+    EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(4)));
+    store->forget();
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
+    EXPECT_EQ(names_in(), std::vector<std::string>{month_name});
+}
+
+}  // namespace
