@@ -157,6 +157,21 @@ bool scale_strips_into_window(const FrameView& view, SDL_Rect* targets)
     return true;
 }
 
+// The parts of rects inside a window of width x height, kept in rects; how
+// many there are. A window may be smaller than the frame (its minimum size
+// is only a hint, which tiling window managers ignore), and the display
+// refuses a rectangle that reaches outside it.
+int clip_to_window(SDL_Rect* rects, int count, int width, int height)
+{
+    const SDL_Rect whole{0, 0, width, height};
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&rects[i], &whole, &inside)) rects[kept++] = inside;
+    }
+    return kept;
+}
+
 // Scaling the whole frame into the state.window costs more than a key's whole
 // answer may (a millisecond and more at twice the size); a cell move or a
 // scroll changes state.strips of it.
@@ -186,7 +201,8 @@ void present()
         }
         // That renderer's present would push the whole window surface to the
         // display; hand it only the strips drawn.
-        SDL_UpdateWindowSurfaceRects(state.window, targets, state.strip_count);
+        int inside = clip_to_window(targets, state.strip_count, width, height);
+        if (inside > 0) SDL_UpdateWindowSurfaceRects(state.window, targets, inside);
     }
     state.whole_window_stale = false;
     state.strip_count = 0;
