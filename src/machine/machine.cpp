@@ -39,7 +39,6 @@ void machine_reset()
     machine.stdout_log.clear();
 }
 
-
 void machine_sleep_us(int64_t duration_us)
 {
     int64_t deadline = host_now_us() + (duration_us > 0 ? duration_us : 0);
@@ -77,7 +76,9 @@ void machine_wait_any_input()
 void machine_sound(int frequency_hz, int64_t duration_us)
 {
     if (duration_us < 0) duration_us = 0;
-    machine.speaker.log.push_back(Tone{host_now_us(), frequency_hz, duration_us});
+    std::vector<Tone>& log = machine.speaker.log;
+    if (log.size() >= TONE_LOG_LIMIT) log.erase(log.begin(), log.begin() + TONE_LOG_LIMIT / 2);
+    log.push_back(Tone{host_now_us(), frequency_hz, duration_us});
     host_sound(frequency_hz, duration_us);
     machine_sleep_us(duration_us);
 }

@@ -133,8 +133,12 @@ struct Tone {
     int64_t duration_us;
 };
 
+// The speaker's log keeps the latest tones only: a refused key held down
+// sounds for as long as it is held.
+constexpr size_t TONE_LOG_LIMIT = 1024;
+
 struct Speaker {
-    std::vector<Tone> log;  // what sounded, for tests
+    std::vector<Tone> log;  // what sounded, oldest first, for tests; at most TONE_LOG_LIMIT
 };
 
 // The DOS side: exit status capture, the date, memory arena and standard output.
