@@ -15,6 +15,7 @@
 #include "host/sdl/beeper.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/sjis_text.h"
+#include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
 #include "machine/host.h"
@@ -96,6 +97,7 @@ void handle_window_event(const SDL_WindowEvent& event)
 {
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST: release_every_key(); break;
+    case SDL_WINDOWEVENT_CLOSE: keyboard_request_close(); break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
@@ -119,7 +121,9 @@ void handle_mouse_button(const SDL_MouseButtonEvent& button)
 void handle_event(SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_QUIT: keyboard_request_close(); break;
+    // Closing the window is a request the diary answers; a quit from
+    // elsewhere (the display or the session gone) ends the run at once.
+    case SDL_QUIT: sudden_end_display_lost();
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
     case SDL_KEYDOWN:
         input.modifiers_at_last_key = event.key.keysym.mod;
@@ -215,6 +219,7 @@ void host_hold_screen()
         if (!wait_for_event(&event, blink_at == NO_DEADLINE ? NO_DEADLINE : blink_at - now))
             continue;
         if (event.type == SDL_QUIT) return;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return;
         if (event.type == SDL_KEYDOWN && !event.key.repeat) return;
         if (event.type == SDL_WINDOWEVENT) handle_window_event(event.window);
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/diary.h"
+#include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
 #include "machine/font.h"
@@ -19,6 +20,7 @@ constexpr int cannot_start_status = 2;
 
 int main()
 {
+    sudden_end_prepare();
     SDL_SetMainReady();
     trace_open();
     char error[512];
@@ -26,6 +28,7 @@ int main()
         std::fprintf(stderr, "diary98: %s\n", error);
         return cannot_start_status;
     }
+    sudden_end_watch_display();
     machine_reset();
     diary_reset_state();
     int status = diary_main();

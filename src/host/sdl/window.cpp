@@ -334,9 +334,13 @@ bool window_open(char* error, size_t error_size)
     // Long compositions arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    // Signals end the program as they end any other; only the window's close
-    // button is a request the diary answers.
+    // The signals that end a session are the host's own (sudden_end.cpp),
+    // not quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the window is a request the diary answers with its exit menu,
+    // not a quit: SDL_QUIT then comes only when the display or the session
+    // goes away.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // With no Wayland runtime directory, Wayland cannot be there; trying it
     // would only add the Wayland library's own complaint to our one line.
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("XDG_RUNTIME_DIR"))
