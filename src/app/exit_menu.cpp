@@ -2,7 +2,7 @@
 // back to input, picked with ← and → and carried out with RETURN.
 //
 //     row 22   【第12条】　← →キーで選択し 【RETURN】キーで実行します．
-//     row 23   (the report of a save that failed)
+//     row 23   (the report of a save that failed, or of a file changed elsewhere)
 //     row 24   保存して終了する        構わず終了する        入力に戻る
 //              col 10                  col 34                col 56
 #include <cassert>
@@ -14,6 +14,16 @@
 #include "screen/screen.h"
 
 namespace {
+
+// A one-line menu in the help area: the rule line on row 22, the choices on
+// row 24, each choice starting at its column and highlighted over its width.
+struct MenuLine {
+    const char* rule;
+    const char* choices;
+    const int16_t* choice_x;
+    const int16_t* choice_width;
+    int16_t count;
+};
 
 constexpr int16_t menu_choice_x[3] = {10, 34, 56};
 constexpr int16_t menu_choice_width[3] = {16, 14, 10};
@@ -34,41 +44,77 @@ constexpr const char* menu_line =
     "\x93\xfc\x97\xcd\x82\xc9\x96\xdf\x82\xe9";
 // 保存して終了する        構わず終了する        入力に戻る
 
+constexpr MenuLine exit_menu{rule_line, menu_line, menu_choice_x, menu_choice_width, menu_choices};
+
+// The question after a run that ended without the exit menu, in the same
+// places: its choices where the exit menu's first two are.
+//
+//     row 22   未保存の入力が残っています．　← →キーで選択し 【RETURN】キーで実行します．
+//     row 24   復元する                破棄する
+//              col 10                  col 34
+constexpr int16_t unsaved_choice_x[2] = {10, 34};
+constexpr int16_t unsaved_choice_width[2] = {8, 8};
+enum UnsavedChoice : int16_t { CHOICE_RESTORE, CHOICE_DISCARD };
+
+constexpr MenuLine unsaved_question{
+    "\x96\xa2\x95\xdb\x91\xb6\x82\xcc\x93\xfc\x97\xcd\x82\xaa\x8e"
+    "c\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+    "D\x81@\x81\xa9 \x81\xa8\x83L\x81[\x82\xc5\x91I\x91\xf0\x82\xb5 "
+    "\x81yRETURN\x81z\x83L\x81[\x82\xc5\x8e\xc0\x8ds\x82\xb5\x82\xdc\x82\xb7\x81"
+    "D",
+    "\x95\x9c\x8c\xb3\x82\xb7\x82\xe9                \x94j\x8a\xfc\x82\xb7\x82\xe9",
+    unsaved_choice_x,
+    unsaved_choice_width,
+    2,
+};
+
+constexpr const char* changed_elsewhere_note =
+    "\x83t\x83@\x83"
+    "C\x83\x8b\x82\xaa\x91\xbc\x82\xc5\x95\xcf\x8dX\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82"
+    "\xb7\x81"
+    "D\x82\xe0\x82\xa4\x88\xea\x93x\x91I\x82\xd4\x82\xc6\x8f\xe3\x8f\x91\x82\xab\x82\xb5\x82\xdc"
+    "\x82\xb7\x81"
+    "D";
+// ファイルが他で変更されています．もう一度選ぶと上書きします．
+
 constexpr int16_t write_failure = 3;
+
+// What row 23 says after a save that did not happen.
+enum MenuNote : int16_t { NOTE_NONE, NOTE_SAVE_FAILED, NOTE_CHANGED_ELSEWHERE };
 
 void blank_help_area() { clear_cells(2, 21, 480); }
 
-void show_menu()
+void show_menu(const MenuLine& menu)
 {
     hide_cursor();
     blank_help_area();
     console_move(4, 22);
-    console_write(rule_line);
+    console_write(menu.rule);
     console_move(10, 24);
-    console_write(menu_line);
+    console_write(menu.choices);
 }
 
-void mark_choice(int16_t choice, uint16_t style)
+void mark_choice(const MenuLine& menu, int16_t choice, uint16_t style)
 {
-    fill_attributes(menu_choice_x[choice], 24, menu_choice_width[choice], 6, style);
+    fill_attributes(menu.choice_x[choice], 24, menu.choice_width[choice], 6, style);
 }
 
-MenuChoice pick_choice()
+int16_t pick_choice(const MenuLine& menu)
 {
-    int16_t selection = CHOICE_SAVE;
-    mark_choice(selection, 3);
+    int16_t selection = 0;
+    mark_choice(menu, selection, 3);
     for (;;) {
         switch (wait_key()) {
-        case KEY_RETURN: return static_cast<MenuChoice>(selection);
+        case KEY_RETURN: return selection;
         case KEY_LEFT:
-            mark_choice(selection, 0);
-            selection = static_cast<int16_t>((selection + menu_choices - 1) % menu_choices);
-            mark_choice(selection, 3);
+            mark_choice(menu, selection, 0);
+            selection = static_cast<int16_t>((selection + menu.count - 1) % menu.count);
+            mark_choice(menu, selection, 3);
             break;
         case KEY_RIGHT:
-            mark_choice(selection, 0);
-            selection = static_cast<int16_t>((selection + 1) % menu_choices);
-            mark_choice(selection, 3);
+            mark_choice(menu, selection, 0);
+            selection = static_cast<int16_t>((selection + 1) % menu.count);
+            mark_choice(menu, selection, 3);
             break;
         // ESC, a close request and every other key: the menu waits for a choice.
         default: break;
@@ -77,30 +123,37 @@ MenuChoice pick_choice()
 }
 
 // Between the rule and the choices, where the user looks before choosing again.
-void show_save_failure()
+void show_note(MenuNote note)
 {
+    if (note == NOTE_NONE) return;
     console_move(4, 23);
-    console_format("ERROR CODE %d  %s", write_failure, error_messages[write_failure]);
+    if (note == NOTE_SAVE_FAILED)
+        console_format("ERROR CODE %d  %s", write_failure, error_messages[write_failure]);
+    else
+        console_write(changed_elsewhere_note);
 }
 
 }  // namespace
 
 int16_t run_exit_menu()
 {
-    bool save_failed = false;
+    MenuNote note = NOTE_NONE;
     for (;;) {
-        show_menu();
-        if (save_failed) show_save_failure();
-        switch (pick_choice()) {
+        show_menu(exit_menu);
+        show_note(note);
+        switch (pick_choice(exit_menu)) {
         case CHOICE_SAVE:
-            if (save_month_file() == 0) {
-                shut_down();
-                return 27;
+            // Chosen again after the note, the save overwrites the other program's change.
+            switch (save_month_file(note == NOTE_CHANGED_ELSEWHERE)) {
+            case SAVE_DONE: shut_down(); return 27;
+            case SAVE_CHANGED_ELSEWHERE: note = NOTE_CHANGED_ELSEWHERE; break;
+            default:
+                // The edits stay in memory: the user may free some room and try
+                // again, or leave without saving.
+                write_error_report(write_failure);
+                note = NOTE_SAVE_FAILED;
+                break;
             }
-            // The edits stay in memory: the user may free some room and try
-            // again, or leave without saving.
-            write_error_report(write_failure);
-            save_failed = true;
             break;
         case CHOICE_QUIT: shut_down(); return 27;
         case CHOICE_BACK:
@@ -109,4 +162,18 @@ int16_t run_exit_menu()
             return 1;
         }
     }
+}
+
+void offer_unsaved_month()
+{
+    if (!has_unsaved_month()) return;
+    show_menu(unsaved_question);
+    if (pick_choice(unsaved_question) == CHOICE_RESTORE) {
+        take_unsaved_month();
+        draw_day_rows();
+        draw_graph();
+    } else {
+        forget_unsaved_month();
+    }
+    blank_help_area();
 }

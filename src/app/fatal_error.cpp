@@ -1,17 +1,16 @@
 // The one report of a failure the program cannot go on without: the month
-// file could not be opened or read. Both screens are cleared, the numbered
-// code and its message go to standard output (and onto the text screen, where
-// the console cursor stood), and the process ends with status 1.
+// file could not be opened or read, or another copy of the diary has it. Both screens are cleared,
+// the numbered code and its message go to standard output (and onto the text screen, where the
+// console cursor stood), and the process ends with status 1.
 #include <cstdio>
 
 #include "app/diary.h"
-#include "machine/dos_file.h"
 #include "machine/machine.h"
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/lio.h"
 
-const char* const error_messages[5] = {
+const char* const error_messages[6] = {
     "\x83\x81\x83\x82\x83\x8a\x95s\x91\xab\x82\xc5\x82\xb7\x81"
     "D",  // メモリ不足です．
     "\x83t\x83@\x83"
@@ -27,10 +26,13 @@ const char* const error_messages[5] = {
     "\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
     "D",  // ファイルの書き込みに失敗しました．
     "",
+    "\x83t\x83@\x83"
+    "C\x83\x8b\x82\xcd\x91\xbc\x82\xc5\x8eg\x97p\x92\x86\x82\xc5\x82\xb7\x81"
+    "D",  // ファイルは他で使用中です．
 };
 
 namespace {
-int16_t known_code(int16_t code) { return code >= 0 && code <= 4 ? code : 4; }
+int16_t known_code(int16_t code) { return code >= 0 && code <= ERROR_MONTH_IN_USE ? code : 4; }
 }  // namespace
 
 void write_error_report(int16_t code)
@@ -46,9 +48,8 @@ void write_error_report(int16_t code)
 void fatal_error(int16_t code)
 {
     code = known_code(code);
-    // Closed, never deleted: an empty month file stays for the next start.
-    if (diary.month_file_handle != -1) dos_close(diary.month_file_handle);
-    diary.month_file_handle = -1;
+    // Let go of, never deleted: an empty month file stays for the next start.
+    release_month_file();
     lio_clear();
     clear_text_screen();
     write_error_report(code);

@@ -4,8 +4,8 @@
 #include "app/diary.h"
 #include "edit/field_edit.h"
 #include "edit/line_editor.h"
-#include "machine/dos_file.h"
 #include "machine/machine.h"
+#include "month/month_store.h"
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/lio.h"
@@ -17,7 +17,6 @@ namespace {
 Diary start_state()
 {
     Diary d{};
-    d.month_file_handle = -1;
     d.cursor_column = 0;
     d.cursor_row = 5;
     d.current_day = 0;
@@ -62,9 +61,9 @@ Diary diary = start_state();
 
 void diary_reset_state()
 {
-    if (diary.month_file_handle != -1) dos_close(diary.month_file_handle);
+    release_month_file();
     diary = start_state();
-    dos_file_reset();
+    month_store_fault = nullptr;
     console_reset();
     lio_reset();
     line_editor_reset();
@@ -100,6 +99,7 @@ void start_up()
 int diary_main()
 {
     start_up();
+    offer_unsaved_month();
     note_step(STEP_KEY_LOOP);
     run_key_loop();
     return 0;
@@ -121,7 +121,9 @@ int16_t run_key_loop()
         case KEY_TAB: move_cursor(key); break;
         case KEY_RETURN:
             mark_current_cell(0);
+            remember_month();
             edit_field();
+            keep_month_if_changed();
             break;
         // Closing the window never loses edits: it asks as ESC does.
         case KEY_ESC:

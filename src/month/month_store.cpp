@@ -503,7 +503,9 @@ StoreStatus MonthStore::open_resolved(StoreError* error)
             close_quietly(&file_);
             continue;
         }
-        identity_ = identity_of(st);
+        // Taken by the same call as at a save, which compares it: a
+        // preloaded library that shifts file times (faketime) shifts both.
+        identity_ = identity_of(now);
         loaded_length_ = static_cast<long>(st.st_size);
         return StoreStatus::done;
     }
@@ -566,14 +568,16 @@ MonthStore::~MonthStore()
     close_quietly(&folder_);
 }
 
-// The file at the name is the one loaded or last saved: same file, length and
-// modification time, and the same first bytes (a rewrite within one tick of
-// the file system's clock keeps the time).
-bool MonthStore::is_as_known(const struct stat& current) const
+// Whether the file at the name is the one loaded or last saved: same file,
+// length and modification time, and the same first bytes (a rewrite within
+// one tick of the file system's clock keeps the time). -1 when its bytes
+// cannot be read.
+int MonthStore::is_as_known(const struct stat& current) const
 {
-    if (identity_of(current) != identity_) return false;
+    if (identity_of(current) != identity_) return 0;
     static uint8_t first[MONTH_FILE_SIZE];
     long n = read_at(file_, first, sizeof first, 0);
+    if (n < 0) return -1;
     size_t expected = std::min<size_t>(MONTH_FILE_SIZE, static_cast<size_t>(identity_.size));
     return n == static_cast<long>(expected) && std::memcmp(first, loaded_.data(), expected) == 0;
 }
@@ -582,7 +586,7 @@ void MonthStore::known_as_saved(MonthBytes image)
 {
     std::memcpy(loaded_.data(), image.data(), MONTH_FILE_SIZE);
     struct stat st {};
-    if (look(file_, &st) == 0) {
+    if (look_at(folder_, name_.c_str(), &st) == 0) {
         identity_ = identity_of(st);
         loaded_length_ = static_cast<long>(st.st_size);
     }
@@ -642,7 +646,9 @@ StoreStatus MonthStore::save(MonthBytes image, bool overwrite_changes, StoreErro
     if (!found && errno != ENOENT) return fail_with(StoreStatus::cannot_write, here, errno, error);
     if (found && !S_ISREG(current.st_mode))
         return fail(StoreStatus::cannot_write, here, kind_of(current.st_mode), error);
-    if (!overwrite_changes && (!found || !is_as_known(current)))
+    int as_known = found && !overwrite_changes ? is_as_known(current) : 0;
+    if (as_known < 0) return fail_with(StoreStatus::cannot_write, here, errno, error);
+    if (!overwrite_changes && !as_known)
         return fail(StoreStatus::changed, here,
                     found ? "changed by another program since the diary loaded it"
                           : "removed by another program since the diary loaded it",
@@ -707,6 +713,9 @@ StoreStatus MonthStore::save_in_place(MonthBytes image, const struct stat& curre
         write_at(file, former, static_cast<size_t>(former_read), 0);
         if (current.st_size < MONTH_FILE_SIZE) truncate_to(file, current.st_size);
         sync_file(file);
+        // Our own write, put back: no change made elsewhere.
+        struct stat st {};
+        if (file == file_ && look_at(folder_, name_.c_str(), &st) == 0) identity_ = identity_of(st);
     }
     if (file != file_) {
         if (!ok) {

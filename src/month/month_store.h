@@ -135,7 +135,7 @@ class MonthStore {
     void read_recovery();
     void remove_leftovers();
     bool name_is_our_file() const;
-    bool is_as_known(const struct stat& current) const;
+    int is_as_known(const struct stat& current) const;
     void known_as_saved(MonthBytes image);
     static Identity identity_of(const struct stat& st);
 

@@ -2,7 +2,9 @@
 // helpers for month files and keystrokes.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,7 +17,7 @@
 
 #include "app/diary.h"
 #include "host/script/script.h"
-#include "machine/dos_file.h"
+#include "month/month_store.h"
 
 constexpr DosDate december_2026{2026, 12, 20};
 constexpr const char* december_file = "nore12612.dat";
@@ -97,6 +99,16 @@ inline std::string pattern(size_t n, int seed = 1)
 inline bool exists(const std::string& path)
 {
     return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+// No copy of the diary holds the month at path (missing counts as free).
+inline bool month_is_free(const std::string& path)
+{
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return true;
+    bool free = flock(file, LOCK_EX | LOCK_NB) == 0;
+    ::close(file);
+    return free;
 }
 
 inline void set_text(uint8_t* field, const char* text)

@@ -66,22 +66,24 @@ TEST_F(MonthFileTest, NewMonthIsCreatedEmptyAndGetsItsDates)
         } else {
             EXPECT_FALSE(exists("nore12611.dat"));
         }
-        EXPECT_EQ(diary.month_file_handle, -1);
+        EXPECT_TRUE(month_is_free("nore12611.dat"));
         std::filesystem::remove("nore12611.dat");
     }
 }
 
-TEST_F(MonthFileTest, ExistingEmptyFileGetsNoDates)
+// An empty file is what a first run of the month cut short leaves: it is a
+// new month, whose days get their dates.
+TEST_F(MonthFileTest, ExistingEmptyFileIsANewMonth)
 {
     for (bool save : {true, false}) {
         SCOPED_TRACE(save ? "saved" : "quit");
         write_file(december_file, "");
         Script s;
         s.wait_ms(10).check([] {
-            for (const DayRecord& r : diary.month_records) {
-                EXPECT_EQ(r.year, 0);
-                EXPECT_EQ(r.month, 0);
-                EXPECT_EQ(r.day, 0);
+            for (int i = 0; i < 31; i++) {
+                EXPECT_EQ(diary.month_records[i].year, 126);
+                EXPECT_EQ(diary.month_records[i].month, 12);
+                EXPECT_EQ(diary.month_records[i].day, i + 1);
             }
         });
         s.stroke(SCAN_ESC);
@@ -152,7 +154,6 @@ TEST_F(MonthFileTest, MonthThatCannotBeOpenedIsFatal)
     EXPECT_EQ(run_on(Script{}), 1);
     EXPECT_EQ(std::string(machine.stdout_log.begin(), machine.stdout_log.end()),
               "\nERROR CODE 1\n" + to_sjis("ファイルがオープンできません．"));
-    EXPECT_EQ(diary.month_file_handle, -1);
     EXPECT_TRUE(std::filesystem::is_directory(december_file));
     // Nothing was drawn: the run stopped at the open.
     ASSERT_GT(diary.startup_step_count, 0);
@@ -163,16 +164,16 @@ TEST_F(MonthFileTest, MonthThatCannotBeOpenedIsFatal)
     EXPECT_TRUE(machine.text.cursor.display);
 }
 
-int refuse_reads(DosFileService service, size_t*) { return service == DOS_FILE_READ ? EIO : 0; }
+int refuse_reads(StoreCall service, size_t*) { return service == StoreCall::read ? EIO : 0; }
 
 TEST_F(MonthFileTest, FailedReadIsFatalAndLeavesTheNewFile)
 {
-    int status = run_on(Script{}, december_2026, [] { dos_file_fault = refuse_reads; });
+    int status = run_on(Script{}, december_2026, [] { month_store_fault = refuse_reads; });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(std::string(machine.stdout_log.begin(), machine.stdout_log.end()),
               "\nERROR CODE 2\n" + to_sjis("ファイルの読み込みに失敗しました．"));
-    EXPECT_EQ(diary.month_file_handle, -1);  // closed
-    EXPECT_TRUE(exists(december_file));      // but never deleted there
+    EXPECT_TRUE(month_is_free(december_file));  // let go of
+    EXPECT_TRUE(exists(december_file));         // but never deleted there
     EXPECT_EQ(std::filesystem::file_size(december_file), 0u);
 }
 

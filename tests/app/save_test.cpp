@@ -12,19 +12,19 @@ namespace {
 using SaveTest = DiaryTest;
 
 // Faults the tests choose from; counters keep the state a hook needs.
-DosFileService failing_service;
+StoreCall failing_service;
 int failing_error;
 int writes_seen;
 long write_budget;  // bytes the disk takes before it is full; negative: no limit
 
-int fail_one_service(DosFileService service, size_t*)
+int fail_one_service(StoreCall service, size_t*)
 {
     return service == failing_service ? failing_error : 0;
 }
 
-int disk_fills_up(DosFileService service, size_t* length)
+int disk_fills_up(StoreCall service, size_t* length)
 {
-    if (service != DOS_FILE_WRITE || write_budget < 0) return 0;
+    if (service != StoreCall::write || write_budget < 0) return 0;
     if (static_cast<long>(*length) > write_budget) *length = static_cast<size_t>(write_budget);
     write_budget -= static_cast<long>(*length);
     return 0;
@@ -32,19 +32,22 @@ int disk_fills_up(DosFileService service, size_t* length)
 
 // In place (no temporary file allowed): the first write goes half way, the
 // second fails, and later writes (putting the old bytes back) succeed.
-int no_temporary_and_torn_write(DosFileService service, size_t* length)
+int no_temporary_and_torn_write(StoreCall service, size_t* length)
 {
-    if (service == DOS_FILE_CREATE_NEW) return EACCES;
-    if (service != DOS_FILE_WRITE) return 0;
+    if (service == StoreCall::create) return EACCES;
+    if (service != StoreCall::write) return 0;
     writes_seen++;
     if (writes_seen == 1 && *length > 100) *length = 100;
     return writes_seen == 2 ? ENOSPC : 0;
 }
 
-int no_temporary(DosFileService service, size_t*)
+// The month loads; every later read fails.
+int reads_fail_after_loading(StoreCall service, size_t*)
 {
-    return service == DOS_FILE_CREATE_NEW ? EACCES : 0;
+    return service == StoreCall::read && ++writes_seen > 1 ? EIO : 0;
 }
+
+int no_temporary(StoreCall service, size_t*) { return service == StoreCall::create ? EACCES : 0; }
 
 std::vector<std::string> directory_names(const std::string& directory = ".")
 {
@@ -66,25 +69,23 @@ void edit_day_one() { set_text(diary.month_records[0].temperature_text, "36.5");
 
 struct Fault {
     const char* name;
-    DosFileFault hook;
-    DosFileService service;  // for fail_one_service
+    StoreFault hook;
+    StoreCall service;  // for fail_one_service
     int error;
-    long budget;          // for disk_fills_up
-    bool month_replaced;  // the failure came after the new month was in place
+    long budget;  // for disk_fills_up
 };
 
 TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack)
 {
     const Fault faults[] = {
-        {"disk full", fail_one_service, DOS_FILE_WRITE, ENOSPC, -1, false},
-        {"short write", disk_fills_up, DOS_FILE_WRITE, 0, 1000, false},
-        {"disk full in the tail", disk_fills_up, DOS_FILE_WRITE, 0, MONTH_FILE_SIZE + 10, false},
-        {"flush", fail_one_service, DOS_FILE_COMMIT, EIO, -1, false},
-        {"close", fail_one_service, DOS_FILE_CLOSE, EIO, -1, false},
-        {"attributes", fail_one_service, DOS_FILE_SET_ATTRIBUTES, EIO, -1, false},
-        {"rename", fail_one_service, DOS_FILE_RENAME, EIO, -1, false},
-        {"directory flush", fail_one_service, DOS_FILE_COMMIT_DIRECTORY, EIO, -1, true},
-        {"torn write in place", no_temporary_and_torn_write, DOS_FILE_WRITE, 0, -1, false},
+        {"disk full", fail_one_service, StoreCall::write, ENOSPC, -1},
+        {"short write", disk_fills_up, StoreCall::write, 0, 1000},
+        {"disk full in the tail", disk_fills_up, StoreCall::write, 0, MONTH_FILE_SIZE + 10},
+        {"flush", fail_one_service, StoreCall::sync, EIO, -1},
+        {"a read", reads_fail_after_loading, StoreCall::read, 0, -1},
+        {"attributes", fail_one_service, StoreCall::attributes, EIO, -1},
+        {"rename", fail_one_service, StoreCall::rename, EIO, -1},
+        {"torn write in place", no_temporary_and_torn_write, StoreCall::write, 0, -1},
     };
     const std::string former = pattern(2000, 3);
     for (const Fault& f : faults) {
@@ -94,15 +95,13 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack)
         failing_error = f.error;
         write_budget = f.budget;
         writes_seen = 0;
-        DosFileFault hook = f.hook;
+        StoreFault hook = f.hook;
 
         Script s;
         s.wait_ms(10).check(edit_day_one);
         strokes(s, {SCAN_ESC, SCAN_RETURN}).check([&] {
             EXPECT_EQ(stdout_text(), write_report);
-            if (!f.month_replaced) {
-                EXPECT_EQ(file_bytes(december_file), former);
-            }
+            EXPECT_EQ(file_bytes(december_file), former);
             EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
             EXPECT_STREQ(reinterpret_cast<const char*>(diary.month_records[0].temperature_text),
                          "36.5");
@@ -112,10 +111,10 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack)
             EXPECT_NE(text_row(23).find("ERROR CODE 3"), std::string::npos);
             EXPECT_NE(text_row(23).find(to_sjis("ファイルの書き込みに失敗しました．")),
                       std::string::npos);
-            dos_file_fault = nullptr;  // the user made room
+            month_store_fault = nullptr;  // the user made room
         });
         s.stroke(SCAN_RETURN);
-        EXPECT_EQ(run_on(s, december_2026, [hook] { dos_file_fault = hook; }), 0);
+        EXPECT_EQ(run_on(s, december_2026, [hook] { month_store_fault = hook; }), 0);
         std::string saved = file_bytes(december_file);
         ASSERT_EQ(saved.size(), 2000u);
         EXPECT_EQ(saved.substr(0, MONTH_FILE_SIZE), records_image());
@@ -130,25 +129,58 @@ TEST_F(SaveTest, FailedSaveCanBeLeftWithoutSaving)
     Script s;
     s.wait_ms(10).check(edit_day_one);
     strokes(s, {SCAN_ESC, SCAN_RETURN, SCAN_RIGHT, SCAN_RETURN});
-    failing_service = DOS_FILE_WRITE;
+    failing_service = StoreCall::write;
     failing_error = ENOSPC;
-    EXPECT_EQ(run_on(s, december_2026, [] { dos_file_fault = fail_one_service; }), 0);
+    EXPECT_EQ(run_on(s, december_2026, [] { month_store_fault = fail_one_service; }), 0);
     EXPECT_EQ(stdout_text(), write_report);
     // The new month was never written, so it goes again.
     EXPECT_EQ(directory_names(), std::vector<std::string>{});
 }
 
-TEST_F(SaveTest, LinkToAFullDeviceFailsLikeAFullDisk)
+// After the rename the new month is in place: a folder that cannot be
+// flushed (one the user may write but not read, mode 0300) does not make the
+// save a failure.
+TEST_F(SaveTest, FailureAfterTheRenameIsASave)
 {
-    std::filesystem::create_symlink("/dev/full", december_file);
+    write_file(december_file, pattern(2000, 3));
+    failing_service = StoreCall::sync_folder;
+    failing_error = EACCES;
     Script s;
-    strokes(s, {SCAN_ESC, SCAN_RETURN}).check([] {
-        EXPECT_EQ(stdout_text(), write_report);
-        EXPECT_EQ(text_attr(10, 24), marked);
+    s.wait_ms(10).check(edit_day_one);
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    EXPECT_EQ(run_on(s, december_2026, [] { month_store_fault = fail_one_service; }), 0);
+    EXPECT_EQ(stdout_text(), "");
+    EXPECT_EQ(file_bytes(december_file).substr(0, MONTH_FILE_SIZE), records_image());
+    EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+}
+
+// Another program changed the month while it was open: the first "save"
+// says so on row 23 and leaves that file alone; chosen again, it overwrites.
+TEST_F(SaveTest, FileChangedElsewhereIsOverwrittenOnlyWhenSaveIsChosenAgain)
+{
+    const std::string former = pattern(2000, 3), theirs = pattern(2000, 11);
+    write_file(december_file, former);
+    const std::string note =
+        to_sjis("ファイルが他で変更されています．もう一度選ぶと上書きします．");
+    Script s;
+    s.wait_ms(10).check(edit_day_one).check([&] { write_file(december_file, theirs); });
+    strokes(s, {SCAN_ESC, SCAN_RETURN}).check([&] {
+        EXPECT_EQ(file_bytes(december_file), theirs);
+        EXPECT_EQ(text_row(23, 4, 3 + static_cast<int>(note.size())), note);
+        EXPECT_EQ(text_attr(10, 24), marked) << "the menu is back at its first choice";
+        EXPECT_EQ(stdout_text(), "") << "not a failed save";
     });
-    strokes(s, {SCAN_RIGHT, SCAN_RETURN});
+    // Back to input and out again: the change is still news.
+    strokes(s, {SCAN_LEFT, SCAN_RETURN, SCAN_ESC, SCAN_RETURN}).check([&] {
+        EXPECT_EQ(file_bytes(december_file), theirs);
+        EXPECT_EQ(text_row(23, 4, 3 + static_cast<int>(note.size())), note);
+    });
+    s.stroke(SCAN_RETURN);
     EXPECT_EQ(run_on(s), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(december_file));
+    std::string saved = file_bytes(december_file);
+    EXPECT_EQ(saved.substr(0, MONTH_FILE_SIZE), records_image());
+    EXPECT_EQ(saved.substr(4, 4), "36.5");
+    EXPECT_EQ(saved.substr(MONTH_FILE_SIZE), theirs.substr(MONTH_FILE_SIZE));
 }
 
 TEST_F(SaveTest, DirectoryWithoutRoomForATemporaryFileIsWrittenInPlace)
@@ -159,7 +191,7 @@ TEST_F(SaveTest, DirectoryWithoutRoomForATemporaryFileIsWrittenInPlace)
     Script s;
     s.wait_ms(10).check(edit_day_one);
     strokes(s, {SCAN_ESC, SCAN_RETURN});
-    EXPECT_EQ(run_on(s, december_2026, [] { dos_file_fault = no_temporary; }), 0);
+    EXPECT_EQ(run_on(s, december_2026, [] { month_store_fault = no_temporary; }), 0);
     std::string saved = file_bytes(december_file);
     EXPECT_EQ(saved.substr(0, MONTH_FILE_SIZE), records_image());
     EXPECT_EQ(saved.substr(MONTH_FILE_SIZE), pattern(2000, 9).substr(MONTH_FILE_SIZE));
@@ -202,14 +234,14 @@ TEST_F(SaveTest, StaleTemporaryFileFromACrashIsCleanedUp)
 {
     std::string former = pattern(MONTH_FILE_SIZE, 8);
     write_file(december_file, former);
-    write_file(std::string(december_file) + ".tmp", "torn");
+    const std::string stale = std::string(".") + december_file + ".tmp-Ab3dEf";
+    write_file(stale, "torn");
     Script s;
     s.wait_ms(10).check([&] {
         EXPECT_EQ(records_without_bars(), without_bars(former))
             << "the month comes from the month file";
         EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
     });
-    s.check([] { write_file(std::string(december_file) + ".tmp", "torn again"); });
     strokes(s, {SCAN_ESC, SCAN_RETURN});
     EXPECT_EQ(run_on(s), 0);
     EXPECT_EQ(file_bytes(december_file), records_image());

@@ -16,13 +16,13 @@ using InterruptedSaveTest = DiaryTest;
 int operations_seen;
 int operation_to_cut;  // 0: none
 
-int count_operations(DosFileService, size_t*)
+int count_operations(StoreCall, size_t*)
 {
     ++operations_seen;
     return 0;
 }
 
-int kill_at_operation(DosFileService, size_t*)
+int kill_at_operation(StoreCall, size_t*)
 {
     if (++operations_seen == operation_to_cut) raise(SIGKILL);
     return 0;
@@ -31,11 +31,22 @@ int kill_at_operation(DosFileService, size_t*)
 // Runs body in a child process; its exit status, or -signal when it was killed.
 template <typename Body> int in_child(Body body)
 {
+    reset_all_state();  // the child must not inherit the last run's hold on the month
     pid_t child = fork();
     if (child == 0) _exit(body());
     int status = 0;
     waitpid(child, &status, 0);
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// The unsaved edits the next start would offer, as a month image ("" for none).
+std::string unsaved_offered()
+{
+    reset_all_state();
+    StoreError error;
+    auto store = MonthStore::open(december_file, {2026, 12}, &error);
+    if (!store || !store->unsaved()) return "";
+    return std::string(reinterpret_cast<const char*>(store->unsaved()->data()), MONTH_FILE_SIZE);
 }
 
 // The month the next start finds: loads it, quits without saving, and says
@@ -61,7 +72,7 @@ Month reference_run(const std::string& old_bytes)
     Script s;
     edit_day_one(s).check([&] { before_the_save = operations_seen; });
     s.stroke(SCAN_ESC).stroke(SCAN_RETURN);
-    EXPECT_EQ(run_on(s, december_2026, [] { dos_file_fault = count_operations; }), 0);
+    EXPECT_EQ(run_on(s, december_2026, [] { month_store_fault = count_operations; }), 0);
     Month m{old_bytes, file_bytes(december_file), operations_seen, before_the_save};
     EXPECT_FALSE(m.new_bytes == m.old_bytes);
     EXPECT_EQ(m.new_bytes.size(), old_bytes.size());
@@ -75,7 +86,7 @@ TEST_F(InterruptedSaveTest, KilledBeforeAnyFileOperationLeavesTheOldOrTheNewMont
         SCOPED_TRACE(length);
         Month month = reference_run(pattern(length, 3));
         ASSERT_GT(month.operations, 10);
-        int torn = 0, old_kept = 0, new_kept = 0;
+        int torn = 0, old_kept = 0, new_kept = 0, recovered = 0;
         for (int cut = 1; cut <= month.operations + 1; cut++) {
             SCOPED_TRACE(cut);
             write_file(december_file, month.old_bytes);
@@ -83,7 +94,7 @@ TEST_F(InterruptedSaveTest, KilledBeforeAnyFileOperationLeavesTheOldOrTheNewMont
                 operation_to_cut = cut;
                 operations_seen = 0;
                 return run_on(edit_and_save(), december_2026,
-                              [] { dos_file_fault = kill_at_operation; });
+                              [] { month_store_fault = kill_at_operation; });
             });
             EXPECT_EQ(status, cut <= month.operations ? -SIGKILL : 0);
             std::string after = file_bytes(december_file);
@@ -93,6 +104,11 @@ TEST_F(InterruptedSaveTest, KilledBeforeAnyFileOperationLeavesTheOldOrTheNewMont
                 new_kept++;
             else
                 torn++;
+            // Once the edit was accepted, it is in the month or offered again.
+            if (cut > month.before_the_save && after != month.new_bytes) {
+                EXPECT_EQ(unsaved_offered(), month.new_bytes.substr(0, MONTH_FILE_SIZE));
+                recovered++;
+            }
             EXPECT_EQ(names_after_next_start(), std::vector<std::string>{december_file});
             std::string seen = file_bytes(december_file);
             EXPECT_TRUE(seen == month.old_bytes || seen == month.new_bytes);
@@ -100,9 +116,10 @@ TEST_F(InterruptedSaveTest, KilledBeforeAnyFileOperationLeavesTheOldOrTheNewMont
         EXPECT_EQ(torn, 0);
         EXPECT_GT(old_kept, 0);
         EXPECT_GT(new_kept, 0) << "some cut came after the rename";
+        EXPECT_GT(recovered, 0) << "some cut came between the edit and the save's rename";
         std::printf("[ figures  ] %zu-byte month: %d kills at file operations, %d old, %d new, "
-                    "%d torn\n",
-                    length, month.operations + 1, old_kept, new_kept, torn);
+                    "%d torn; %d of the old ones offer the accepted edit again\n",
+                    length, month.operations + 1, old_kept, new_kept, torn, recovered);
     }
 }
 
@@ -121,6 +138,7 @@ TEST_F(InterruptedSaveTest, KilledAtSpreadOutMomentsOfRepeatedSavesNeverTearsThe
     for (int i = 0; i < kills; i++) {
         SCOPED_TRACE(i);
         write_file(december_file, old_bytes);
+        reset_all_state();
         pid_t child = fork();
         if (child == 0) {
             reset_all_state();
@@ -156,11 +174,11 @@ TEST_F(InterruptedSaveTest, KilledAtSpreadOutMomentsOfRepeatedSavesNeverTearsThe
 int failing_operation;
 bool shorten_instead;
 
-int fail_one_operation(DosFileService service, size_t* length)
+int fail_one_operation(StoreCall service, size_t* length)
 {
     if (++operations_seen != failing_operation) return 0;
     if (!shorten_instead) return EIO;
-    if (service == DOS_FILE_WRITE && *length > 1) *length /= 2;
+    if (service == StoreCall::write && *length > 1) *length /= 2;
     return 0;
 }
 
@@ -184,14 +202,19 @@ TEST_F(InterruptedSaveTest, AFaultAtAnyFileOperationOfTheSaveNeverTearsTheMonth)
                     std::string now = file_bytes(december_file);
                     EXPECT_TRUE(now == month.old_bytes || now == month.new_bytes)
                         << "torn before the second try";
-                    EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+                    // The edit is still unsaved, so its recovery file stays.
+                    EXPECT_EQ(directory_names(),
+                              (std::vector<std::string>{recovery_file, december_file}));
                 }
             });
             s.stroke(SCAN_RETURN);
             operations_seen = 0;
-            EXPECT_EQ(run_on(s, december_2026, [] { dos_file_fault = fail_one_operation; }), 0);
+            EXPECT_EQ(run_on(s, december_2026, [] { month_store_fault = fail_one_operation; }), 0);
             EXPECT_TRUE(file_bytes(december_file) == month.new_bytes) << "not saved in the end";
-            EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+            // A recovery file a fault kept from going holds what was saved:
+            // the next start has nothing to offer and removes it.
+            EXPECT_EQ(unsaved_offered(), "");
+            EXPECT_EQ(names_after_next_start(), std::vector<std::string>{december_file});
             reported += failed_save_seen;
             cases++;
         }

@@ -21,9 +21,9 @@ void fill_the_disk()
 
 long disk_budget = -1;  // bytes writes may still take; -1: any
 
-int disk_fills_up(DosFileService service, size_t* length)
+int disk_fills_up(StoreCall service, size_t* length)
 {
-    if (service != DOS_FILE_WRITE || disk_budget < 0) return 0;
+    if (service != StoreCall::write || disk_budget < 0) return 0;
     if (static_cast<long>(*length) > disk_budget) {
         if (disk_budget == 0) return ENOSPC;
         *length = static_cast<size_t>(disk_budget);
@@ -55,7 +55,7 @@ TEST_F(MonthFileFaultTest, FullDiskKeepsTheOldMonthAndTheSecondTrySaves)
         disk_budget = -1;  // room made
     });
     s.stroke(SCAN_RETURN);
-    int status = run_on(s, december_2026, [] { dos_file_fault = disk_fills_up; });
+    int status = run_on(s, december_2026, [] { month_store_fault = disk_fills_up; });
     std::string saved = file_bytes(december_file);
     std::vector<std::string> names = directory_names();
     std::filesystem::current_path(directory_);
@@ -79,9 +79,9 @@ TEST_F(MonthFileFaultTest, DirectoryOfTheMonthsNameIsReportedAndLeftAlone)
 
 // Root may create files in a directory without write permission, so the
 // refusal of the temporary file is made by the hook as well as by the mode.
-int directory_takes_no_new_file(DosFileService service, size_t*)
+int directory_takes_no_new_file(StoreCall service, size_t*)
 {
-    return service == DOS_FILE_CREATE_NEW ? EACCES : 0;
+    return service == StoreCall::create ? EACCES : 0;
 }
 
 TEST_F(MonthFileFaultTest, ReadOnlyDirectoryIsWrittenInPlaceWithNothingLeftBehind)
@@ -92,7 +92,7 @@ TEST_F(MonthFileFaultTest, ReadOnlyDirectoryIsWrittenInPlaceWithNothingLeftBehin
     stat(december_file, &before);
     chmod(".", 0555);
     EXPECT_EQ(run_on(edit_and_save(), december_2026,
-                     [] { dos_file_fault = directory_takes_no_new_file; }),
+                     [] { month_store_fault = directory_takes_no_new_file; }),
               0);
     chmod(".", 0755);
     std::string saved = file_bytes(december_file);

@@ -23,6 +23,8 @@ inline std::string stdout_text()
     return std::string(machine.stdout_log.begin(), machine.stdout_log.end());
 }
 
+inline const std::string recovery_file = std::string(".") + december_file + ".unsaved";
+
 inline const std::string write_report =
     "\nERROR CODE 3\n" + to_sjis("ファイルの書き込みに失敗しました．");
 
@@ -41,10 +43,12 @@ inline Script edit_and_save()
     return s;
 }
 
-// A start that only looks and quits without saving.
+// A start that only looks and quits without saving. Unsaved edits of an
+// earlier run cut short are offered first: the same keys give them up, and
+// then quit.
 inline Script look_and_quit()
 {
     Script s;
-    strokes(s, {SCAN_ESC, SCAN_RIGHT, SCAN_RETURN});
+    strokes(s, {SCAN_ESC, SCAN_RIGHT, SCAN_RETURN, SCAN_ESC, SCAN_RIGHT, SCAN_RETURN});
     return s;
 }
