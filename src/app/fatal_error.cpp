@@ -1,7 +1,8 @@
 // The one report of a failure the program cannot go on without: the month
-// file could not be opened or read, or another copy of the diary has it. Both screens are cleared,
-// the numbered code and its message go to standard output (and onto the text screen, where the
-// console cursor stood), and the process ends with status 1.
+// file could not be opened or read, or another copy of the diary has it.
+// Both screens are cleared, the numbered code and its message go to standard
+// output (and onto the text screen, where the console cursor stood), and the
+// process ends with status 1.
 #include <cstdio>
 
 #include "app/diary.h"
