@@ -61,6 +61,17 @@ e2e_start_xvfb() {
   e2e_log "Xvfb on $DISPLAY"
 }
 
+# The X server gone, as when the desktop session ends, and a new one.
+e2e_kill_xvfb() {
+  kill -KILL "$E2E_XVFB_PID" 2>/dev/null || true
+  wait "$E2E_XVFB_PID" 2>/dev/null || true
+  E2E_XVFB_PID=""
+}
+e2e_restart_xvfb() {
+  rm -f "$E2E_DIR/xvfb-display"
+  e2e_start_xvfb
+}
+
 # e2e_begin BINARY NAME: the binary under test and a name for artefacts.
 e2e_begin() {
   E2E_BINARY=$(readlink -f "$1")
@@ -97,28 +108,42 @@ e2e_file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
 # keys. Sets E2E_DIARY_PID and E2E_WINDOW. The diary sees the fixed date
 # unless E2E_REAL_DATE=1; E2E_EXTRA_ENV adds NAME=VALUE words to its
 # environment.
+#
+# E2E_OUT names the files its standard output and error go to (default
+# "diary": $E2E_DIR/diary.stdout, diary.stderr), so that a second copy can
+# run beside the first. E2E_STDOUT=closed starts it with standard output
+# closed, E2E_STDOUT=broken with a pipe whose reader has gone.
+# E2E_FILE_LIMIT=N limits the files it writes to N kilobytes (writes past it
+# fail, as on a full disk).
 e2e_start_diary() {
-  : >"$E2E_DIR/diary.stderr"
+  local out="$E2E_DIR/${E2E_OUT:-diary}"
+  : >"$out.stderr"
   # The preload, not the faketime wrapper, which would run the diary as a
   # child and hide its process id.
   local environment=(LD_PRELOAD="$E2E_FAKETIME_LIBRARY" FAKETIME="@$E2E_DATE")
   [[ ${E2E_REAL_DATE:-} == 1 ]] && environment=()
   # shellcheck disable=SC2086 # E2E_EXTRA_ENV is a list of words
-  (cd "$E2E_WORK" && exec env DIARY98_TRACE_STARTUP=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
-     "${environment[@]}" ${E2E_EXTRA_ENV:-} "$E2E_BINARY" \
-     >"$E2E_DIR/diary.stdout" 2>"$E2E_DIR/diary.stderr") &
+  (cd "$E2E_WORK" &&
+     exec >"$out.stdout" 2>"$out.stderr" &&
+     case ${E2E_STDOUT:-} in
+       closed) exec >&- ;;
+       broken) exec > >(exit 0) && sleep 0.2 ;;
+     esac &&
+     if [[ -n ${E2E_FILE_LIMIT:-} ]]; then trap '' XFSZ && ulimit -f "$E2E_FILE_LIMIT"; fi &&
+     exec env DIARY98_TRACE_STARTUP=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+     "${environment[@]}" ${E2E_EXTRA_ENV:-} "$E2E_BINARY") &
   E2E_DIARY_PID=$!
   local tries=0
-  until grep -q 'first frame' "$E2E_DIR/diary.stderr"; do
+  until grep -q 'first frame' "$out.stderr"; do
     kill -0 "$E2E_DIARY_PID" 2>/dev/null ||
-      e2e_fail "diary98 ended before its first frame: $(cat "$E2E_DIR/diary.stderr")"
+      e2e_fail "diary98 ended before its first frame: $(cat "$out.stderr")"
     ((++tries > 400)) && e2e_fail "no first frame after 20 s"
     sleep 0.05
   done
   E2E_WINDOW=$(xdotool search --pid "$E2E_DIARY_PID" 2>/dev/null | head -n 1)
   [[ -n $E2E_WINDOW ]] || e2e_fail "no window of diary98"
   xdotool windowfocus --sync "$E2E_WINDOW"
-  e2e_log "$(grep 'first frame' "$E2E_DIR/diary.stderr")"
+  e2e_log "$(grep 'first frame' "$out.stderr")"
 }
 
 e2e_key() {
@@ -166,7 +191,7 @@ e2e_wait_exit() {
     sleep 0.1
   done
   E2E_STATUS=0
-  wait "$E2E_DIARY_PID" || E2E_STATUS=$?
+  wait "$E2E_DIARY_PID" 2>/dev/null || E2E_STATUS=$?
   E2E_DIARY_PID=""
 }
 
