@@ -1,16 +1,21 @@
 // A month file of arbitrary bytes (an old disk, another program, a cut
 // download): the diary loads it, draws it, walks the cursor over every day
-// and every column, and quits without saving. Nothing may crash or read
-// outside the records, and quitting without saving must leave the file as it
-// was (an empty file goes, as a month never written does).
+// and every column, and either quits without saving or edits day 1 and
+// saves. Nothing may crash or read outside the records; quitting without
+// saving must leave the file as it was (an empty file goes, as a month never
+// written does); a save must write exactly the records in memory and keep
+// every byte past them. Either way nothing else is left in the folder.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/diary.h"
 #include "host/script/script.h"
@@ -37,17 +42,20 @@ void fail(const char* what)
     std::abort();
 }
 
-// One fresh directory for the whole run, emptied after every input. The
-// diary opens its month in the current directory, so each input goes there
-// and comes back: the fuzzer's own corpus and crash paths stay relative to
-// where it was started.
+// One fresh directory for the whole run, emptied after every input and
+// removed when the fuzzer exits. The diary opens its month in the current
+// directory, so each input goes there and comes back: the fuzzer's own
+// corpus and crash paths stay relative to where it was started.
+char scratch_name[] = "/tmp/diary-fuzz-month-XXXXXX";
+
+void remove_scratch() { std::filesystem::remove_all(scratch_name); }
+
 struct ScratchDirectory {
     int home;
     ScratchDirectory() : home(open(".", O_RDONLY | O_DIRECTORY))
     {
-        static char name[] = "/tmp/diary-fuzz-month-XXXXXX";
-        static bool made = mkdtemp(name) != nullptr;
-        if (home < 0 || !made || chdir(name) != 0) fail("no scratch directory");
+        static bool made = mkdtemp(scratch_name) != nullptr && std::atexit(remove_scratch) == 0;
+        if (home < 0 || !made || chdir(scratch_name) != 0) fail("no scratch directory");
     }
     ~ScratchDirectory()
     {
@@ -55,6 +63,15 @@ struct ScratchDirectory {
         close(home);
     }
 };
+
+// The names in the current directory.
+std::vector<std::string> names_here()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
 
 bool write_whole(const char* path, const uint8_t* data, size_t size)
 {
@@ -78,15 +95,20 @@ long read_whole(const char* path, std::string* bytes)
 }
 
 // Down over every day (the last ones scroll in) and across the columns of
-// the last one, then ESC and the menu's second choice. Each scroll moves the
-// graph pixel by pixel on the emulated plane, so the walk goes one way only.
-Script walk_and_quit()
+// the last one, then ESC and the menu's second choice; or first day 1's
+// temperature edited (a digit typed over whatever it holds) and at the end
+// the menu's first choice. Each scroll moves the graph pixel by pixel on the
+// emulated plane, so the walk goes one way only.
+Script walk_and_leave(bool save)
 {
     Script s;
+    if (save) s.wait_ms(10).stroke(SCAN_RETURN).wait_ms(400).type("1").stroke(SCAN_RETURN);
     for (int i = 0; i < 30; i++) s.stroke(SCAN_DOWN);
     for (int i = 0; i < 3; i++) s.stroke(SCAN_RIGHT);
     s.stroke(SCAN_LEFT);
-    s.stroke(SCAN_ESC).stroke(SCAN_RIGHT).stroke(SCAN_RETURN);
+    s.stroke(SCAN_ESC);
+    if (!save) s.stroke(SCAN_RIGHT);
+    s.stroke(SCAN_RETURN);
     return s;
 }
 
@@ -97,28 +119,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > longest_file) return -1;
     ScratchDirectory scratch;
     const MonthChoice& month = months[size % 4];
+    const bool save = (size / 4) % 2 == 1;
     if (!write_whole(month.file, data, size)) fail("cannot write the month file");
 
-    static const Script script = walk_and_quit();
+    static const Script quit_script = walk_and_leave(false), save_script = walk_and_leave(true);
     reset_all_state();
-    int status = run_scripted(script, [&] {
+    int status = run_scripted(save ? save_script : quit_script, [&] {
         machine.have_fixed_date = true;
         machine.fixed_date = month.date;
         return diary_main();
     });
-    reset_all_state();
     if (status != 0) fail("the diary did not end normally");
 
     std::string after;
     long length = read_whole(month.file, &after);
-    if (size == 0) {
+    if (save) {
+        if (length != static_cast<long>(std::max<size_t>(size, MONTH_FILE_SIZE)))
+            fail("the saved month has the wrong length");
+        if (std::memcmp(after.data(), diary.month_records, MONTH_FILE_SIZE) != 0)
+            fail("the saved month is not the records in memory");
+        if (size > MONTH_FILE_SIZE &&
+            std::memcmp(after.data() + MONTH_FILE_SIZE, data + MONTH_FILE_SIZE,
+                        size - MONTH_FILE_SIZE) != 0)
+            fail("the bytes past the records were not kept");
+    } else if (size == 0) {
         if (length != -1) fail("an empty month file was not deleted");
     } else if (length != static_cast<long>(size) || std::memcmp(after.data(), data, size) != 0) {
         fail("quitting without saving changed the month file");
     }
+    reset_all_state();
+    std::vector<std::string> names = names_here();
+    if (names.size() > (length >= 0 ? 1u : 0u)) fail("something else was left in the folder");
     std::remove(month.file);
-    std::string leftover(month.file);
-    leftover += ".tmp";
-    if (access(leftover.c_str(), F_OK) == 0) fail("a temporary file was left behind");
     return 0;
 }
