@@ -135,6 +135,27 @@ TEST_F(MonthStoreTest, NewMonthIsPrivateAndGoesAgainWhenLeftEmpty)
     EXPECT_EQ(names_in(), std::vector<std::string>{month_name});
 }
 
+// Only what the diary made goes: an empty file it created, or an empty
+// month found under its own name (a first run cut short); never an empty
+// file some link led to.
+TEST_F(MonthStoreTest, EmptyMonthGoesOnlyWhenTheDiaryMadeIt)
+{
+    fs::create_directory("data");
+    write_bytes("data/draft", "");
+    fs::create_symlink("data/draft", month_name);
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->is_new());
+    store->close();
+    EXPECT_TRUE(exists("data/draft"));
+    fs::remove(month_name);
+
+    write_bytes(month_name, "");
+    store = open();
+    store->close();
+    EXPECT_FALSE(exists(month_name)) << "left empty by an earlier run";
+}
+
 TEST_F(MonthStoreTest, SaveReplacesTheRecordsAndKeepsTheTailAndTheMode)
 {
     const std::string former = pattern(2000, 5);
