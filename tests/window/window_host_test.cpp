@@ -219,23 +219,28 @@ class Composition : public ::testing::Test {
 };
 
 // "あa" from cell (10, 5): two cells for あ, one for a, nothing elsewhere;
-// ink and paper only, the last raster line of each cell underlined.
+// the console's colour (here yellow) on black only, the last raster line of
+// each cell underlined.
 TEST_F(Composition, CoversItsCellsFromTheCursor)
 {
     Frame f;
+    const uint8_t console_attribute = machine.text.console_attribute;
+    machine.text.console_attribute = 0xC1;
     draw_composition(f.pixels.data(), to_sjis("あa"), 10, 5);
+    machine.text.console_attribute = console_attribute;
+    const uint32_t ink = 0xFFFF00;
     int x0 = 9 * CELL_WIDTH, y0 = 4 * CELL_HEIGHT, x1 = x0 + 3 * CELL_WIDTH, y1 = y0 + CELL_HEIGHT;
     EXPECT_EQ(f.drawn_in(x0, y0, x1, y1), 3 * CELL_WIDTH * CELL_HEIGHT);
     EXPECT_EQ(f.drawn(), 3 * CELL_WIDTH * CELL_HEIGHT);
-    int ink = 0;
+    int inked = 0;
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++) {
             uint32_t p = f.at(x, y);
-            EXPECT_TRUE(p == COMPOSITION_INK || p == COMPOSITION_PAPER);
-            ink += p == COMPOSITION_INK;
+            EXPECT_TRUE(p == ink || p == COMPOSITION_PAPER);
+            inked += p == ink;
         }
-    for (int x = x0; x < x1; x++) EXPECT_EQ(f.at(x, y1 - 1), COMPOSITION_INK);
-    EXPECT_GT(ink, 3 * CELL_WIDTH + 20);  // the glyphs themselves, not just the underline
+    for (int x = x0; x < x1; x++) EXPECT_EQ(f.at(x, y1 - 1), ink);
+    EXPECT_GT(inked, 3 * CELL_WIDTH + 20);  // the glyphs themselves, not just the underline
 }
 
 // At the right edge a double-byte character that would need column 81 is

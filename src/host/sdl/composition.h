@@ -6,9 +6,9 @@
 #include <string>
 
 // Draws the Shift JIS text into a 640 x 400 frame from text cell (column,
-// row), 1-based: white on dark blue, underlined. What would pass the right
-// edge of the screen is left out; nothing wraps.
+// row), 1-based, as the console would write it there once committed (its
+// colour on black), underlined. What would pass the right edge of the screen
+// is left out; nothing wraps.
 void draw_composition(uint32_t* pixels, const std::string& sjis, int column, int row);
 
-constexpr uint32_t COMPOSITION_INK = 0xFFFFFF;
-constexpr uint32_t COMPOSITION_PAPER = 0x202070;
+constexpr uint32_t COMPOSITION_PAPER = 0x000000;
