@@ -48,11 +48,13 @@ e2e_cleanup() {
 }
 
 # Starts Xvfb on a display number it picks itself (-displayfd: the first free
-# one, written back once the server accepts connections).
+# one, written back once the server accepts connections), its screen
+# E2E_SCREEN (width x height x depth) large.
+E2E_SCREEN=${E2E_SCREEN:-1280x1024x24}
 e2e_start_xvfb() {
   local fifo="$E2E_DIR/xvfb-display"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$E2E_DIR/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp 3>"$fifo" 2>"$E2E_DIR/xvfb.log" &
   E2E_XVFB_PID=$!
   local number=""
   read -r -t 20 number <"$fifo" || true
