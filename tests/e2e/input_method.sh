@@ -162,6 +162,12 @@ ime_rows_picture() {
   e2e_log "picture: $E2E_ARTEFACTS/$E2E_NAME-$4.png"
 }
 
+# ime_white_dots SHOT COLUMN ROW CELLS: how many dots of those cells are
+# the console's white.
+ime_white_dots() {
+  convert "$(ime_cells_ppm "$@")" txt:- | grep -c '#FFFFFF' || true
+}
+
 # A digest of the help lines (text rows 21 to 25) in a shot: they show the
 # rules of what the user is doing, the editor's or the navigation's.
 ime_help_lines() {

@@ -133,7 +133,13 @@ void handle_event(SDL_Event& event)
         input.modifiers_at_last_key = event.key.keysym.mod;
         handle_key_up(event.key);
         break;
-    case SDL_TEXTINPUT: handle_text(event.text.text); break;
+    case SDL_TEXTINPUT:
+        // A commit ends the composition shown. What the input method goes on
+        // composing comes in an editing event of its own; switched off while
+        // composing, Fcitx 5 commits the text and sends none.
+        window_set_composition("");
+        handle_text(event.text.text);
+        break;
     case SDL_TEXTEDITING: window_set_composition(sjis_from_utf8(event.edit.text)); break;
     case SDL_TEXTEDITING_EXT:
         window_set_composition(sjis_from_utf8(event.editExt.text));
