@@ -81,13 +81,15 @@ ime_spawn() {
   IME_PIDS+=($!)
 }
 
-# ime_wait_for SECONDS WHAT COMMAND...: until the command succeeds.
+# ime_wait_for SECONDS WHAT COMMAND...: until the command succeeds. A
+# command may leave what it last saw in IME_SEEN for the failure's message.
 ime_wait_for() {
   local seconds=$1 what=$2
   local deadline=$((SECONDS + seconds))
   shift 2
+  IME_SEEN=""
   until "$@"; do
-    ((SECONDS > deadline)) && e2e_fail "$what: not within $seconds s"
+    ((SECONDS > deadline)) && e2e_fail "$what: not within $seconds s${IME_SEEN:+, last $IME_SEEN}"
     sleep 0.05
   done
 }
@@ -162,6 +164,27 @@ ime_rows_picture() {
   e2e_log "picture: $E2E_ARTEFACTS/$E2E_NAME-$4.png"
 }
 
+# ime_underline SHOT COLUMN ROW CELLS: for each of those cells, 1 when its
+# last raster line is all white (the composition's underline), else 0.
+ime_underline() {
+  local box
+  read -r -a box <<<"$(ime_cell_box "$2" "$3")"
+  convert "$E2E_DIR/$1.png" -crop "$((box[2] * $4))x1+${box[0]}+$((box[1] + box[3] - 1))" +repage \
+    txt:- | awk -F'[,:]' -v width="${box[2]}" -v cells="$4" '
+      NR > 1 { cell = int($1 / width); if ($0 !~ /#FFFFFF/) plain[cell] = 1 }
+      END { for (i = 0; i < cells; i++) printf "%d", !(i in plain); print "" }'
+}
+# ime_wait_underline NAME COLUMN ROW PATTERN: shots NAME until the cells
+# from COLUMN on are underlined as PATTERN says (see ime_underline).
+ime_wait_underline() {
+  ime_wait_for 10 "the composition underlined at cell ($2, $3) as $4" ime_underline_is "$@"
+}
+ime_underline_is() {
+  ime_shot "$1"
+  IME_SEEN=$(ime_underline "$1" "$2" "$3" ${#4})
+  [[ $IME_SEEN == "$4" ]]
+}
+
 # ime_white_dots SHOT COLUMN ROW CELLS: how many dots of those cells are
 # the console's white.
 ime_white_dots() {
@@ -212,12 +235,14 @@ ibus_mode_is() { [[ $(ibus_last mode) == "$1" ]]; }
 ibus_expect_box() {  # COLUMN ROW
   local expected
   expected=$(ime_cell_box "$1" "$2")
-  ime_wait_for 5 "IBus told the cursor is at cell ($1, $2) = $expected, last told $(ibus_last cursor)" \
-    ibus_cursor_is "$expected"
+  ime_wait_for 5 "IBus told the cursor is at cell ($1, $2) = $expected" ibus_cursor_is "$expected"
   [[ $(ibus_last candidates) == 1\ * ]] || e2e_fail "IBus shows no candidates"
   e2e_log "ok: IBus has the candidate window at cell ($1, $2): $expected"
 }
-ibus_cursor_is() { [[ $(ibus_last cursor) == "$1" ]]; }
+ibus_cursor_is() {
+  IME_SEEN=$(ibus_last cursor)
+  [[ $IME_SEEN == "$1" ]]
+}
 
 # --- Fcitx 5 -------------------------------------------------------------------
 
@@ -277,8 +302,7 @@ fcitx_expect_box() {  # COLUMN ROW
   local box
   read -r -a box <<<"$(ime_cell_box "$1" "$2")"
   local expected="${box[0]} $((box[1] + box[3]))"
-  ime_wait_for 5 "Fcitx's candidate window at $expected, below cell ($1, $2), is at $(fcitx_popup)" \
-    fcitx_popup_is "$expected"
+  ime_wait_for 5 "Fcitx's candidate window at $expected, below cell ($1, $2)" fcitx_popup_is "$expected"
   e2e_log "ok: Fcitx 5 has its candidate window below cell ($1, $2), at $expected"
 }
 fcitx_popup() {  # "X Y" of Fcitx's window that is shown, if one is
@@ -292,7 +316,10 @@ fcitx_popup() {  # "X Y" of Fcitx's window that is shown, if one is
   done
   echo none
 }
-fcitx_popup_is() { [[ $(fcitx_popup) == "$1" ]]; }
+fcitx_popup_is() {
+  IME_SEEN=$(fcitx_popup)
+  [[ $IME_SEEN == "$1" ]]
+}
 
 # --- the user's session ----------------------------------------------------------
 
@@ -366,11 +393,12 @@ ime_type_a_month() {
   # and the edit goes on, the next RETURN finishes the field.
   e2e_key Return
   ime_keys "nihonbare"
+  ime_wait_underline composing 38 5 11111111110    # にほんばれ, five characters
   e2e_key space
-  ime_shot composing
+  ime_wait_underline composing 38 5 11111111000    # 日本晴れ, four
   editing_diary=$(ime_help_lines composing)
   e2e_key Return
-  ime_shot committed
+  ime_wait_underline committed 38 5 00000000000
   ime_expect_help_lines "the editor's rules still shown after the RETURN that took the conversion" \
     committed "$editing_diary"
   local check
@@ -392,9 +420,9 @@ ime_type_a_month() {
   ime_keys "hare"
   e2e_key space
   e2e_key space        # the candidates listed
+  ime_expect_box 38 6
   ime_shot candidates
   ime_rows_picture candidates 4 16 conversion
-  ime_expect_box 38 6
   ime_resize_window 700 450      # scale 1, black bars around
   ime_expect_box 38 6
   ime_resize_window 1920 1200    # scale 3
