@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Japanese typed through Fcitx 5 with Anthy, as in a desktop session: a D-Bus
-# session bus, the daemon, the engine selected, the diary started with the
-# variables a desktop sets, and real key strokes (see input_method.sh).
+# session bus, the daemon, the engine, the diary started with the variables a
+# desktop sets, and real key strokes (see input_method.sh): romaji composed
+# at the field in the diary's colours, SPACE converts, the RETURN that takes
+# the conversion leaves the edit open and the next one finishes the field;
+# the candidate window at the cell at window scales 1, 2 and 3; ESC while
+# composing cancels the composition only; with the input method off ASCII
+# is typed as ever; the numeric cells refuse what it commits, with the error
+# tone; the month file holds the Shift JIS bytes.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/input_method.sh"
