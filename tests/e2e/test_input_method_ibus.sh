@@ -5,10 +5,10 @@
 # at the field in the diary's colours, SPACE converts, the RETURN that takes
 # the conversion leaves the edit open and the next one finishes the field;
 # the cursor's box IBus is told, where its candidate window opens, on the
-# cell at window scales 1, 2 and 3; ESC while
-# composing cancels the composition only; with the input method off ASCII
-# is typed as ever; the numeric cells refuse what it commits, with the error
-# tone; the month file holds the Shift JIS bytes.
+# cell at window scales 1, 2 and 3; ESC while composing cancels the
+# composition only; with the input method off ASCII is typed as ever; the
+# numeric cells refuse what it commits, with the error tone; the month file
+# holds the Shift JIS bytes.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/input_method.sh"
