@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint8_t dos_last_fit = 2;  // DOS allocation strategy: the highest suitable block
-
 // Where a text's next character starts, or null at its end; a lead byte
 // standing alone at the very end counts as the end.
 const uint8_t* next_character(const uint8_t* p)
@@ -137,12 +135,7 @@ void history_clear(InputHistory* history)
 void* os_alloc(uint16_t size)
 {
     if (size == 0) return nullptr;
-    unsigned paragraphs = (size + 15u) / 16u;
-    uint8_t strategy = machine.dos_alloc_strategy;
-    machine.dos_alloc_strategy = dos_last_fit;
-    void* block = dos_alloc_paragraphs(paragraphs);
-    machine.dos_alloc_strategy = strategy;
-    return block;
+    return dos_alloc_paragraphs((size + 15u) / 16u);
 }
 
 int16_t os_release(void* block)

@@ -20,6 +20,6 @@ void history_add(InputHistory* history, const char* text);
 // Releases every entry (for a fresh start of the program's state).
 void history_clear(InputHistory* history);
 
-// DOS memory outside the heap, in whole paragraphs, taken last fit.
+// DOS memory outside the heap, in whole paragraphs.
 void* os_alloc(uint16_t size);
 int16_t os_release(void* block);

@@ -14,10 +14,10 @@
 // the pixels of its raster lines in the cell under the console cursor; a
 // blinking cursor shows in every other phase.
 //
-// compose_frame_update keeps a shadow of the inputs that produced the frame it
-// last filled (character words, attributes, the blink state, the graphics
-// plane) and redraws only the cells where they differ, so writers need not
-// report what they touch.
+// The machine keeps the inputs that produced the frame composed last
+// (machine.composed: character words, attributes, the blink state, the
+// graphics plane, the cursor); compose_frame_update redraws only the cells
+// where they differ, so writers need not report what they touch.
 #include <array>
 #include <cstring>
 
@@ -259,32 +259,36 @@ void draw_cursor(uint32_t* pixels, const CursorLook& cursor)
     }
 }
 
-// --- the shadow of the last frame ---------------------------------------------------
-
-struct Shadow {
-    const uint32_t* frame = nullptr;  // the buffer these inputs were composed into
-    uint16_t chars[TEXT_CELLS];
-    uint8_t attrs[TEXT_CELLS];
-    bool hidden_by_blink[TEXT_CELLS];
-    uint8_t graphics[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];
-    CursorLook cursor;
-};
-
-Shadow shadow;
+// --- what was composed last (machine.composed) -------------------------------------
 
 bool blink_hidden_now(int index, int64_t phase)
 {
     return (machine.text.attrs[index] & ATTR_BLINK) && blink_hides_text(phase);
 }
 
+CursorLook composed_cursor()
+{
+    const ComposedInputs& c = machine.composed;
+    return CursorLook{c.cursor_index, c.cursor_top, c.cursor_bottom};
+}
+
+void remember_cursor(const CursorLook& cursor)
+{
+    ComposedInputs& c = machine.composed;
+    c.cursor_index = cursor.index;
+    c.cursor_top = cursor.top;
+    c.cursor_bottom = cursor.bottom;
+}
+
 void remember_inputs(const uint32_t* pixels, int64_t phase, const CursorLook& cursor)
 {
+    ComposedInputs& shadow = machine.composed;
     shadow.frame = pixels;
     std::memcpy(shadow.chars, machine.text.chars, sizeof shadow.chars);
     std::memcpy(shadow.attrs, machine.text.attrs, sizeof shadow.attrs);
     for (int i = 0; i < TEXT_CELLS; i++) shadow.hidden_by_blink[i] = blink_hidden_now(i, phase);
     std::memcpy(shadow.graphics, machine.graphics, sizeof shadow.graphics);
-    shadow.cursor = cursor;
+    remember_cursor(cursor);
 }
 
 // Marks the cells whose graphics changed since the shadow, and brings the
@@ -293,7 +297,7 @@ void mark_graphics_changes(bool dirty[TEXT_CELLS])
 {
     for (int y = 0; y < GRAPHICS_HEIGHT; y++) {
         const uint8_t* now = machine.graphics[y];
-        uint8_t* before = shadow.graphics[y];
+        uint8_t* before = machine.composed.graphics[y];
         if (std::memcmp(now, before, GRAPHICS_WIDTH) == 0) continue;
         bool* row_dirty = &dirty[(y / CELL_HEIGHT) * TEXT_COLUMNS];
         for (int c = 0; c < TEXT_COLUMNS; c++) {
@@ -306,6 +310,7 @@ void mark_graphics_changes(bool dirty[TEXT_CELLS])
 
 void mark_text_changes(bool dirty[TEXT_CELLS], int64_t phase)
 {
+    ComposedInputs& shadow = machine.composed;
     for (int i = 0; i < TEXT_CELLS; i++) {
         bool hidden = blink_hidden_now(i, phase);
         if (machine.text.chars[i] != shadow.chars[i] || machine.text.attrs[i] != shadow.attrs[i] ||
@@ -349,7 +354,7 @@ void compose_frame(uint32_t* pixels, int64_t now_us)
 
 FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us)
 {
-    if (pixels != shadow.frame) {
+    if (pixels != machine.composed.frame) {
         compose_frame(pixels, now_us);
         return FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
     }
@@ -359,10 +364,11 @@ FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us)
     mark_graphics_changes(dirty);
     mark_text_changes(dirty, phase);
     CursorLook cursor = cursor_look(phase);
-    if (!(cursor == shadow.cursor)) {
-        if (shadow.cursor.index >= 0) dirty[shadow.cursor.index] = true;
+    CursorLook before = composed_cursor();
+    if (!(cursor == before)) {
+        if (before.index >= 0) dirty[before.index] = true;
         if (cursor.index >= 0) dirty[cursor.index] = true;
-        shadow.cursor = cursor;
+        remember_cursor(cursor);
     }
     FrameRect changed{};
     for (int i = 0; i < TEXT_CELLS; i++) {

@@ -43,8 +43,6 @@ struct Rect {
     int x1, y1, x2, y2;  // corners included
 };
 
-Rect view{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
-
 uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 int16_t signed_at(const uint8_t* p) { return static_cast<int16_t>(word_at(p)); }
 void put_word(uint8_t* p, uint16_t v)
@@ -62,21 +60,25 @@ bool resolve_colour(uint8_t byte, uint8_t* colour)
     return true;
 }
 
+bool in_view(int x, int y)
+{
+    const ViewPort& v = machine.view;
+    return x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2;
+}
+
 // Plots one dot given in view coordinates; dots outside the view port are dropped.
 void plot(int x, int y, uint8_t colour)
 {
-    x += view.x1;
-    y += view.y1;
-    if (x < view.x1 || x > view.x2 || y < view.y1 || y > view.y2) return;
-    machine.graphics[y][x] = colour;
+    x += machine.view.x1;
+    y += machine.view.y1;
+    if (in_view(x, y)) machine.graphics[y][x] = colour;
 }
 
 uint8_t read_dot(int x, int y)
 {
-    x += view.x1;
-    y += view.y1;
-    if (x < view.x1 || x > view.x2 || y < view.y1 || y > view.y2) return 0;
-    return machine.graphics[y][x];
+    x += machine.view.x1;
+    y += machine.view.y1;
+    return in_view(x, y) ? machine.graphics[y][x] : 0;
 }
 
 // Bresenham from end point to end point, both set where the pattern says;
@@ -121,7 +123,7 @@ void draw_box(const Rect& r, uint8_t outline, bool filled, uint8_t fill)
 
 uint8_t service_init()
 {
-    view = Rect{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
+    machine.view = ViewPort{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
     machine.graphics_ready = true;
     return STATUS_DONE;
 }
@@ -141,7 +143,7 @@ uint8_t service_view(const uint8_t* block)
     if (r.x1 < 0 || r.y1 < 0 || r.x1 > r.x2 || r.y1 > r.y2 || r.x2 >= GRAPHICS_WIDTH ||
         r.y2 >= GRAPHICS_HEIGHT)
         return STATUS_ILLEGAL;
-    view = r;
+    machine.view = ViewPort{r.x1, r.y1, r.x2, r.y2};
     return STATUS_DONE;
 }
 
@@ -157,9 +159,9 @@ uint8_t service_color(const uint8_t* block)
 
 uint8_t service_clear()
 {
-    for (int y = view.y1; y <= view.y2; y++)
-        std::memset(&machine.graphics[y][view.x1], machine.background_colour,
-                    view.x2 - view.x1 + 1);
+    const ViewPort& v = machine.view;
+    for (int y = v.y1; y <= v.y2; y++)
+        std::memset(&machine.graphics[y][v.x1], machine.background_colour, v.x2 - v.x1 + 1);
     machine.graphics_dirty = true;
     return STATUS_DONE;
 }
@@ -203,9 +205,9 @@ constexpr uint64_t EACH_BYTE_BIT_0 = 0x0101010101010101;
 // The dots (x, y) .. (x + count - 1, y) in view coordinates, 0 for those off the view port.
 uint64_t eight_dots_at(int x, int y, int count)
 {
-    int left = view.x1 + x, top = view.y1 + y;
+    int left = machine.view.x1 + x, top = machine.view.y1 + y;
     uint64_t dots = 0;
-    if (count == 8 && left >= view.x1 && left + 7 <= view.x2 && top >= view.y1 && top <= view.y2)
+    if (count == 8 && in_view(left, top) && in_view(left + 7, top))
         std::memcpy(&dots, &machine.graphics[top][left], sizeof dots);
     else
         for (int i = 0; i < count; i++) dots |= uint64_t{read_dot(x + i, y)} << (8 * i);
@@ -214,8 +216,8 @@ uint64_t eight_dots_at(int x, int y, int count)
 
 void put_eight_dots(int x, int y, uint64_t dots, int count)
 {
-    int left = view.x1 + x, top = view.y1 + y;
-    if (count == 8 && left >= view.x1 && left + 7 <= view.x2 && top >= view.y1 && top <= view.y2)
+    int left = machine.view.x1 + x, top = machine.view.y1 + y;
+    if (count == 8 && in_view(left, top) && in_view(left + 7, top))
         std::memcpy(&machine.graphics[top][left], &dots, sizeof dots);
     else
         for (int i = 0; i < count; i++) plot(x + i, y, static_cast<uint8_t>(dots >> (8 * i)));
@@ -328,15 +330,6 @@ uint8_t service_put_kanji(const uint8_t* block)
     return STATUS_DONE;
 }
 
-// --- far pointers -----------------------------------------------------------------
-
-struct Lent {
-    uint8_t* base;
-    size_t size;
-};
-constexpr int LENT_SEGMENTS = 8;
-Lent lent[LENT_SEGMENTS];
-
 }  // namespace
 
 uint8_t graphics_rom_call(uint8_t service, uint8_t* work_area)
@@ -360,8 +353,8 @@ uint16_t machine_lend_segment(uint8_t* base, size_t size)
 {
     if (!base) return 0;
     for (int i = 0; i < LENT_SEGMENTS; i++) {
-        if (!lent[i].base) {
-            lent[i] = Lent{base, size};
+        if (!machine.lent[i].base) {
+            machine.lent[i] = LentBuffer{base, size};
             return static_cast<uint16_t>(i + 1);
         }
     }
@@ -370,13 +363,13 @@ uint16_t machine_lend_segment(uint8_t* base, size_t size)
 
 void machine_return_segment(uint16_t segment)
 {
-    if (segment >= 1 && segment <= LENT_SEGMENTS) lent[segment - 1] = Lent{};
+    if (segment >= 1 && segment <= LENT_SEGMENTS) machine.lent[segment - 1] = LentBuffer{};
 }
 
 uint8_t* machine_far_address(uint16_t segment, uint16_t offset, size_t length)
 {
     if (segment < 1 || segment > LENT_SEGMENTS) return nullptr;
-    const Lent& l = lent[segment - 1];
+    const LentBuffer& l = machine.lent[segment - 1];
     if (!l.base || offset > l.size || length > l.size - offset) return nullptr;
     return l.base + offset;
 }

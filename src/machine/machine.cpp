@@ -15,6 +15,35 @@
 
 Machine machine;
 
+// A block's head stands just before the memory handed out, as DOS's memory
+// control block does, and links it into the machine's chain of blocks.
+struct DosBlock {
+    unsigned paragraphs;
+    unsigned magic;
+    DosBlock* previous;
+    DosBlock* next;
+};
+
+namespace {
+
+constexpr unsigned block_magic = 0x4D435A42;  // a memory control block's mark
+
+void unlink_block(DosBlock* head)
+{
+    if (head->previous)
+        head->previous->next = head->next;
+    else
+        machine.dos_blocks = head->next;
+    if (head->next) head->next->previous = head->previous;
+}
+
+void free_every_dos_block()
+{
+    while (DosBlock* head = machine.dos_blocks) dos_free_paragraphs(head + 1);
+}
+
+}  // namespace
+
 void machine_reset()
 {
     TextScreen& t = machine.text;
@@ -32,11 +61,14 @@ void machine_reset()
     machine.graphics_ready = false;
     machine.text_dirty = true;
     machine.graphics_dirty = true;
+    machine.view = ViewPort{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
+    for (LentBuffer& l : machine.lent) l = LentBuffer{};
     machine.have_fixed_date = false;
     machine.fixed_date = DosDate{};
+    free_every_dos_block();
     machine.dos_paragraphs_free = 0x8000;
-    machine.dos_alloc_strategy = 0;
     machine.stdout_log.clear();
+    machine.composed.frame = nullptr;
 }
 
 void machine_sleep_us(int64_t duration_us)
@@ -135,22 +167,17 @@ void dos_exit(int status)
     host_exit(status);
 }
 
-namespace {
-struct BlockHead {
-    unsigned paragraphs;
-    unsigned magic;
-};
-constexpr unsigned block_magic = 0x4D435A42;  // a memory control block's mark
-}  // namespace
-
 void* dos_alloc_paragraphs(unsigned paragraphs)
 {
     if (paragraphs == 0 || paragraphs > static_cast<unsigned long>(machine.dos_paragraphs_free))
         return nullptr;
-    auto* head = static_cast<BlockHead*>(std::calloc(1, sizeof(BlockHead) + paragraphs * 16u));
+    auto* head = static_cast<DosBlock*>(std::calloc(1, sizeof(DosBlock) + paragraphs * 16u));
     if (!head) return nullptr;
     head->paragraphs = paragraphs;
     head->magic = block_magic;
+    head->next = machine.dos_blocks;
+    if (head->next) head->next->previous = head;
+    machine.dos_blocks = head;
     machine.dos_paragraphs_free -= paragraphs;
     return head + 1;
 }
@@ -158,9 +185,10 @@ void* dos_alloc_paragraphs(unsigned paragraphs)
 int dos_free_paragraphs(void* block)
 {
     if (!block) return -1;
-    BlockHead* head = static_cast<BlockHead*>(block) - 1;
+    DosBlock* head = static_cast<DosBlock*>(block) - 1;
     if (head->magic != block_magic) return -1;
     head->magic = 0;
+    unlink_block(head);
     machine.dos_paragraphs_free += head->paragraphs;
     std::free(head);
     return 0;

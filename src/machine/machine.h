@@ -148,6 +148,34 @@ struct DosDate {
     int day;    // 1..31
 };
 
+// The graphics ROM's view port in plane coordinates, corners included.
+struct ViewPort {
+    int x1, y1, x2, y2;
+};
+
+// A buffer lent a segment number for the length of one graphics ROM call.
+struct LentBuffer {
+    uint8_t* base;
+    size_t size;
+};
+constexpr int LENT_SEGMENTS = 8;
+
+// A block of DOS memory as the machine keeps it: its size and the chain of
+// every block handed out, which machine_reset frees.
+struct DosBlock;
+
+// What the compositor last composed: the inputs it drew from, so that an
+// update redraws only the cells where they differ.
+struct ComposedInputs {
+    const uint32_t* frame = nullptr;  // the buffer they were composed into; null: none yet
+    uint16_t chars[TEXT_CELLS];
+    uint8_t attrs[TEXT_CELLS];
+    bool hidden_by_blink[TEXT_CELLS];
+    uint8_t graphics[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];
+    int cursor_index = -1;  // the cell the cursor inverted, -1 for none
+    int cursor_top = 0, cursor_bottom = -1;
+};
+
 struct Machine {
     TextScreen text;
     uint8_t graphics[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];  // colour numbers 0..15
@@ -156,19 +184,23 @@ struct Machine {
     uint8_t foreground_colour = 15;  // GCOLOR1's foreground, read for palette FFh
     uint8_t background_colour = 0;
     bool graphics_ready = false;  // GINIT has run
-    bool text_dirty = true;       // something changed since the host last composed
+    ViewPort view{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
+    LentBuffer lent[LENT_SEGMENTS];
+    bool text_dirty = true;  // something changed since the host last composed
     bool graphics_dirty = true;
     bool have_fixed_date = false;  // tests fix the date
     DosDate fixed_date{};
-    long dos_paragraphs_free = 0x8000;  // DOS memory left for os_alloc, in 16-byte paragraphs
-    uint8_t dos_alloc_strategy = 0;
-    std::vector<uint8_t> stdout_log;  // Shift JIS bytes written to standard output
+    long dos_paragraphs_free = 0x8000;  // DOS memory left, in 16-byte paragraphs
+    DosBlock* dos_blocks = nullptr;     // every block handed out and not yet freed
+    std::vector<uint8_t> stdout_log;    // Shift JIS bytes written to standard output
+    ComposedInputs composed;
 };
 
 extern Machine machine;
 
 // Back to the state of a machine just switched on (text planes as DOS leaves
-// them: blanks in the console attribute).
+// them: blanks in the console attribute). Every DOS block still handed out is
+// freed, so a program's pointers into DOS memory go with it.
 void machine_reset();
 
 // --- keyboard, fed by the hosts ---------------------------------------------

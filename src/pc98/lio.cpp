@@ -22,7 +22,6 @@ namespace {
 
 constexpr unsigned WORK_AREA_PARAGRAPHS = 0x140;  // 5120 bytes
 constexpr unsigned VECTOR_SAVE_PARAGRAPHS = 7;    // 112 bytes, the first 64 for A0h..AFh
-constexpr uint8_t LAST_FIT = 2;                   // DOS allocation strategy 2
 constexpr uint16_t DOS_NOT_ENOUGH_MEMORY = 8;     // what DOS function 48h answers on refusal
 constexpr uint16_t STATUS_NOT_INSTALLED = 5;      // as the ROM answers a call it cannot serve
 
@@ -76,23 +75,13 @@ void put_corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
     put16(6, transform(y2, axis_y));
 }
 
-// Hands back the DOS memory behind a block without counting it as freed:
-// the arena's count starts over with the machine.
-void release_block(uint8_t*& block)
-{
-    if (!block) return;
-    long free_before = machine.dos_paragraphs_free;
-    dos_free_paragraphs(block);
-    machine.dos_paragraphs_free = free_before;
-    block = nullptr;
-}
-
 }  // namespace
 
+// The blocks go with the machine's reset, which frees all DOS memory.
 void lio_reset()
 {
-    release_block(lio_work_area);
-    release_block(lio_vector_save);
+    lio_work_area = nullptr;
+    lio_vector_save = nullptr;
     services_installed = false;
     axis_x = Axis{0, 100};
     axis_y = Axis{0, 100};
@@ -100,8 +89,6 @@ void lio_reset()
 
 uint16_t lio_init()
 {
-    uint8_t saved_strategy = machine.dos_alloc_strategy;
-    machine.dos_alloc_strategy = LAST_FIT;  // keep the blocks at the top of free memory
     uint16_t result = DOS_NOT_ENOUGH_MEMORY;
     lio_work_area = static_cast<uint8_t*>(dos_alloc_paragraphs(WORK_AREA_PARAGRAPHS));
     if (lio_work_area) {
@@ -113,7 +100,6 @@ uint16_t lio_init()
             result = call(GINIT);
         }
     }
-    machine.dos_alloc_strategy = saved_strategy;
     return result;
 }
 

@@ -81,9 +81,8 @@ TEST_F(HistoryTest, NoMemoryRecordsNothingAndTheEditStillSucceeds)
     EXPECT_EQ(tones(), 0u);
 }
 
-TEST_F(HistoryTest, OsAllocTakesWholeParagraphsLastFit)
+TEST_F(HistoryTest, OsAllocTakesWholeParagraphs)
 {
-    machine.dos_alloc_strategy = 1;
     const std::pair<uint16_t, long> sizes[] = {{1, 1}, {16, 1}, {17, 2}, {65535, 4096}};
     for (auto [size, paragraphs] : sizes) {
         SCOPED_TRACE(size);
@@ -91,14 +90,12 @@ TEST_F(HistoryTest, OsAllocTakesWholeParagraphsLastFit)
         void* block = os_alloc(size);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(before - machine.dos_paragraphs_free, paragraphs);
-        EXPECT_EQ(machine.dos_alloc_strategy, 1);  // put back
         EXPECT_EQ(os_release(block), 0);
         EXPECT_EQ(machine.dos_paragraphs_free, before);
     }
     EXPECT_EQ(os_alloc(0), nullptr);
     machine.dos_paragraphs_free = 1;
     EXPECT_EQ(os_alloc(17), nullptr);
-    EXPECT_EQ(machine.dos_alloc_strategy, 1);
     EXPECT_EQ(os_release(nullptr), -1);
 }
 

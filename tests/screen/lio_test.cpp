@@ -14,7 +14,7 @@ int lit_dots()
     return n;
 }
 
-TEST(LioInit, TakesItsTwoBlocksFromDosAndPutsTheStrategyBack)
+TEST(LioInit, TakesItsTwoBlocksFromDos)
 {
     struct Case {
         long free_paragraphs;
@@ -29,10 +29,8 @@ TEST(LioInit, TakesItsTwoBlocksFromDosAndPutsTheStrategyBack)
         reset_all_state();
         lio_reset();
         machine.dos_paragraphs_free = c.free_paragraphs;
-        machine.dos_alloc_strategy = 1;
         EXPECT_EQ(lio_init(), c.result) << c.free_paragraphs;
         EXPECT_EQ(machine.dos_paragraphs_free, c.free_paragraphs - c.taken);
-        EXPECT_EQ(machine.dos_alloc_strategy, 1);
         EXPECT_EQ(machine.graphics_ready, c.result == 0);
         uint16_t status = lio_line(0, 0, 9, 9, 6, 2, 1, 6, 0, 0, nullptr);
         EXPECT_EQ(status != 0, c.result != 0);

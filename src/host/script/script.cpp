@@ -169,7 +169,8 @@ Script& Script::check(std::function<void()> fn)
 
 void reset_all_state()
 {
-    // The subsystems first: what they hand back to DOS must not count twice.
+    // The diary's state first: the input histories free their texts through
+    // their nodes, which live in the DOS memory that machine_reset frees.
     diary_reset_state();
     machine_reset();
 }
@@ -196,12 +197,6 @@ int run_scripted(const Script& script, const std::function<int()>& body)
     return result;
 }
 
-int run_diary(const Script& script)
-{
-    reset_all_state();
-    return run_scripted(script, [] { return diary_main(); });
-}
-
 int64_t script_now_us() { return now_us; }
 
 // --- texts and frames -----------------------------------------------------------------
@@ -225,7 +220,6 @@ std::string convert(const std::string& text, const char* to, const char* from)
 }  // namespace
 
 std::string to_sjis(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
-std::string to_utf8(const std::string& sjis) { return convert(sjis, "UTF-8", "CP932"); }
 
 std::string text_row(int row, int first, int last)
 {

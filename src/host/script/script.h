@@ -1,12 +1,13 @@
 // The test host: a timeline of inputs replayed on virtual time. Tests build a
-// Script, hand it to run_diary() (the real program from its entry) or
-// run_scripted() (any piece of it), and inspect the machine afterwards.
+// Script, hand it to run_scripted() with the piece of the program to run
+// (diary_main() for the real program from its entry), and inspect the
+// machine afterwards.
 //
 //     Script s;
 //     s.stroke(SCAN_DOWN).stroke(SCAN_RETURN).type("36.5").stroke(SCAN_RETURN)
 //      .check([] { EXPECT_EQ(...); })
 //      .stroke(SCAN_ESC).stroke(SCAN_RETURN);
-//     int status = run_diary(s);
+//     int status = run_scripted(s, [] { return diary_main(); });
 //
 // Time only moves when the program waits, straight to its deadline or to the
 // next event, so a test of hundreds of editor passes runs in microseconds.
@@ -51,7 +52,6 @@ class Script {
     Script& check(std::function<void()> fn);
 
     const std::vector<ScriptEvent>& events() const { return events_; }
-    int64_t end_us() const { return cursor_us_; }
 
   private:
     ScriptEvent& add(ScriptEvent::Kind kind);
@@ -67,14 +67,12 @@ void reset_all_state();
 // Replays the script while body runs. Returns body's result, the status
 // passed to the exit, or SCRIPT_ENDED.
 int run_scripted(const Script& script, const std::function<int()>& body);
-int run_diary(const Script& script);
 
 // The virtual clock of the current or last run.
 int64_t script_now_us();
 
-// UTF-8 <-> Shift JIS (CP932) for test texts.
+// UTF-8 to Shift JIS (CP932) for test texts.
 std::string to_sjis(const std::string& utf8);
-std::string to_utf8(const std::string& sjis);
 
 // A text row of the character plane decoded back to Shift JIS bytes, columns
 // first..last (1-based, inclusive); blank cells read as spaces.
