@@ -76,7 +76,6 @@ void set_cursor_form(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top, 
     cursor.blink = !(bytes.p2 & 0x20);
     cursor.bottom = bytes.p3 >> 3;
     cursor.rate = static_cast<uint8_t>((bytes.p3 & 0x07) << 2 | bytes.p2 >> 6);
-    machine.text_dirty = true;
 }
 
 void error_tone(uint16_t frequency) { machine_sound(frequency, error_tone_us); }
@@ -87,7 +86,6 @@ int16_t blank_cells(uint16_t column, uint16_t row, uint16_t count)
     int first = (row - 1) * TEXT_COLUMNS + column - 1;
     if (count > TEXT_CELLS - first) return -1;
     for (int i = first; i < first + count; i++) machine.text.chars[i] = text_word_single(0x20);
-    machine.text_dirty = true;
     return 0;
 }
 

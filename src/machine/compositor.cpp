@@ -348,8 +348,6 @@ void compose_frame(uint32_t* pixels, int64_t now_us)
     CursorLook cursor = cursor_look(phase);
     draw_cursor(pixels, cursor);
     remember_inputs(pixels, phase, cursor);
-    machine.text_dirty = false;
-    machine.graphics_dirty = false;
 }
 
 FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us)
@@ -377,8 +375,6 @@ FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us)
         if (i == cursor.index) draw_cursor(pixels, cursor);
         include_cell(&changed, i);
     }
-    machine.text_dirty = false;
-    machine.graphics_dirty = false;
     return changed;
 }
 

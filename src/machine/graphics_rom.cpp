@@ -162,7 +162,6 @@ uint8_t service_clear()
     const ViewPort& v = machine.view;
     for (int y = v.y1; y <= v.y2; y++)
         std::memset(&machine.graphics[y][v.x1], machine.background_colour, v.x2 - v.x1 + 1);
-    machine.graphics_dirty = true;
     return STATUS_DONE;
 }
 
@@ -186,7 +185,6 @@ uint8_t service_line(const uint8_t* block)
         draw_line(x1, y1, x2, y2, colour, pattern);
     else
         draw_box(ordered(x1, y1, x2, y2), colour, code == 2, fill);
-    machine.graphics_dirty = true;
     return STATUS_DONE;
 }
 
@@ -288,7 +286,6 @@ uint8_t service_put(const uint8_t* block)
             put_eight_dots(x0 + 8 * b, y0 + y, dots, std::min(8, width - 8 * b));
         }
     }
-    machine.graphics_dirty = true;
     return STATUS_DONE;
 }
 
@@ -326,7 +323,6 @@ uint8_t service_put_kanji(const uint8_t* block)
                 plot(x0 + x, y0 + y, background);
         }
     }
-    machine.graphics_dirty = true;
     return STATUS_DONE;
 }
 

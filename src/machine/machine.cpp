@@ -59,8 +59,6 @@ void machine_reset()
     machine.foreground_colour = 15;
     machine.background_colour = 0;
     machine.graphics_ready = false;
-    machine.text_dirty = true;
-    machine.graphics_dirty = true;
     machine.view = ViewPort{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
     for (LentBuffer& l : machine.lent) l = LentBuffer{};
     machine.have_fixed_date = false;

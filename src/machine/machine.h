@@ -186,8 +186,6 @@ struct Machine {
     bool graphics_ready = false;  // GINIT has run
     ViewPort view{0, 0, GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1};
     LentBuffer lent[LENT_SEGMENTS];
-    bool text_dirty = true;  // something changed since the host last composed
-    bool graphics_dirty = true;
     bool have_fixed_date = false;  // tests fix the date
     DosDate fixed_date{};
     long dos_paragraphs_free = 0x8000;  // DOS memory left, in 16-byte paragraphs
@@ -281,7 +279,6 @@ struct FrameRect {
 // buffer at another address is composed in full). Writers need not report
 // what they change.
 FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us);
-// Both compose calls clear machine.text_dirty and machine.graphics_dirty.
 // Microseconds from now_us to the next change of the blink phase, or
 // NO_DEADLINE when nothing on the screen blinks.
 // (Only changes that show count: blinking text flips on entering and leaving

@@ -85,7 +85,6 @@ void console_move(int column, int row)
     if (!on_screen(column, row)) return;
     cursor().column = column;
     cursor().row = row;
-    machine.text_dirty = true;
 }
 
 int console_column() { return cursor().column; }
@@ -93,7 +92,6 @@ int console_row() { return cursor().row; }
 
 void console_put(uint8_t byte)
 {
-    machine.text_dirty = true;
     if (pending_lead) {
         uint8_t lead = pending_lead;
         pending_lead = 0;
@@ -141,7 +139,6 @@ void console_cursor_shape(int shape)
         break;
     default: return;
     }
-    machine.text_dirty = true;
 }
 
 int console_copy_block(int left, int top, int right, int bottom, int destination_left,
@@ -167,6 +164,5 @@ int console_copy_block(int left, int top, int right, int bottom, int destination
         std::memcpy(&machine.text.chars[to], &chars[r * width], sizeof(uint16_t) * width);
         std::memcpy(&machine.text.attrs[to], &attrs[r * width], width);
     }
-    machine.text_dirty = true;
     return 1;
 }

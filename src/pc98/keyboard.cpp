@@ -19,17 +19,9 @@ uint16_t wait_key()
 
 void flush_keys() { keyboard_buffer_clear(); }
 
-void show_cursor()
-{
-    machine.text.cursor.display = true;
-    machine.text_dirty = true;
-}
+void show_cursor() { machine.text.cursor.display = true; }
 
-void hide_cursor()
-{
-    machine.text.cursor.display = false;
-    machine.text_dirty = true;
-}
+void hide_cursor() { machine.text.cursor.display = false; }
 
 void clear_text_screen()
 {
@@ -37,7 +29,6 @@ void clear_text_screen()
         machine.text.chars[i] = 0x0020;
         machine.text.attrs[i] = 0x80;
     }
-    machine.text_dirty = true;
 }
 
 int16_t beep(int32_t count, uint16_t tone)

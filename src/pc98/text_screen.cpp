@@ -23,7 +23,6 @@ void for_each_cell(int16_t column, int16_t row, int16_t count, Visit visit)
     for (int n = count < 0 ? -count : count; n > 0; n--, index += step) {
         if (index >= 0 && index < TEXT_CELLS) visit(index);
     }
-    machine.text_dirty = true;
 }
 
 }  // namespace
@@ -52,5 +51,4 @@ void move_text_rows(int16_t destination_row, int16_t source_row, int16_t count)
                  &machine.text.chars[source_row * TEXT_COLUMNS], cells * sizeof(uint16_t));
     std::memmove(&machine.text.attrs[destination_row * TEXT_COLUMNS],
                  &machine.text.attrs[source_row * TEXT_COLUMNS], cells);
-    machine.text_dirty = true;
 }

@@ -1,12 +1,13 @@
 // The window shows the machine's composed frame and nothing else: one
 // streaming texture of 640 x 400, copied at a whole-number scale into the
-// middle of the window, black bars around it. A frame is composed only when
-// the machine says a plane changed or the blink phase turns, and then only
-// the cells that changed are redrawn; it is presented only when those pixels
-// differ from the ones shown, so an untouched screen costs two or three
-// presents a second (the highlight's blink). With SDL's software renderer the
-// window's own pixels keep the last frame, and a changed part of it is scaled
-// straight into them and pushed alone to the display.
+// middle of the window, black bars around it. Each refresh brings the frame
+// up to date, the compositor redrawing only the cells whose inputs changed
+// (when none did, that costs one comparison of the planes); it is presented
+// only when those pixels differ from the ones shown, so an untouched screen
+// costs two or three presents a second (the highlight's blink). With SDL's
+// software renderer the window's own pixels keep the last frame, and a
+// changed part of it is scaled straight into them and pushed alone to the
+// display.
 #include "host/sdl/window.h"
 
 #include "host/sdl/composition.h"
@@ -278,10 +279,11 @@ bool take_changes(const uint32_t* frame, const FrameRect& r)
 // text lies over the compositor's frame.
 void compose(int64_t now_us)
 {
-    state.composition_changed = false;
     FrameRect changed = compose_frame_update(state.composed, now_us);
     const uint32_t* frame = state.composed;
-    if (!state.composition.empty() || state.composition_shown) {
+    bool overlay_stale = changed.width != 0 || state.composition_changed;
+    state.composition_changed = false;
+    if ((!state.composition.empty() || state.composition_shown) && overlay_stale) {
         std::memcpy(state.overlaid, state.composed, sizeof state.overlaid);
         if (!state.composition.empty())
             draw_composition(state.overlaid, state.composition, machine.text.cursor.column,
@@ -392,11 +394,8 @@ void window_close()
 
 void window_refresh(int64_t now_us)
 {
-    if (!window_is_shown()) return;  // the dirty flags wait for the window to come back
-    bool blink_turned = state.next_blink_at != NO_DEADLINE && now_us >= state.next_blink_at;
-    if (!state.presented_once || machine.text_dirty || machine.graphics_dirty || blink_turned ||
-        state.composition_changed)
-        compose(now_us);
+    if (!window_is_shown()) return;  // what changed meanwhile is found when it is back
+    compose(now_us);
     if (state.present_pending) present();
     follow_cursor_with_input_box();
 }
