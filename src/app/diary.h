@@ -21,33 +21,15 @@ struct Diary {
     int16_t cursor_column;                   // 0 temperature, 1 SEX, 2 diary
     int16_t cursor_row;                      // text row 5..19
     int16_t current_day;                     // record index 0..days_in_month - 1
-    uint8_t startup_steps[12];               // the start-up steps taken, in order
-    int16_t startup_step_count;
 };
 extern Diary diary;
 
 constexpr int16_t column_x[3] = {11, 17, 38};
 constexpr int16_t column_width[3] = {5, 3, 42};
 
-// The twelve start-up steps, in the order they run.
-enum StartupStep : uint8_t {
-    STEP_CLEAR_TEXT = 1,
-    STEP_LIO_INIT,
-    STEP_LIO_SCREEN,
-    STEP_LIO_COLOR,
-    STEP_LIO_VIEW,
-    STEP_LIO_CLEAR,
-    STEP_READ_DATE,
-    STEP_OPEN_MONTH,
-    STEP_DRAW_FRAME,
-    STEP_DRAW_ROWS,
-    STEP_DRAW_GRAPH,
-    STEP_KEY_LOOP,
-};
-
 // Program entry: start-up, the key loop, the exit status.
 int diary_main();
-// Start-up steps 1 to 11: the screens prepared, the month loaded and drawn.
+// Start-up up to the key loop: the screens prepared, the month loaded and drawn.
 void start_up();
 // Every global of every subsystem back to its state at process start.
 void diary_reset_state();

@@ -1,4 +1,4 @@
-// The program's spine: the entry with its twelve start-up steps, the key loop
+// The program's spine: the entry with its start-up in order, the key loop
 // that answers one key at a time on the diary screen, and the normal shutdown
 // that the exit menu runs.
 #include "app/diary.h"
@@ -21,12 +21,6 @@ Diary start_state()
     d.cursor_row = 5;
     d.current_day = 0;
     return d;
-}
-
-void note_step(StartupStep step)
-{
-    if (diary.startup_step_count < static_cast<int16_t>(sizeof diary.startup_steps))
-        diary.startup_steps[diary.startup_step_count++] = step;
 }
 
 // Without its work area the graphics ROM must not be called at all, so the
@@ -72,27 +66,16 @@ void diary_reset_state()
 
 void start_up()
 {
-    note_step(STEP_CLEAR_TEXT);
     clear_text_screen();
-    note_step(STEP_LIO_INIT);
     if (lio_init() != 0) graphics_unavailable();
-    note_step(STEP_LIO_SCREEN);
     lio_screen(3, 1, 0, 1);
-    note_step(STEP_LIO_COLOR);
     lio_color(0, 0, 15, 2);
-    note_step(STEP_LIO_VIEW);
     lio_view(0, 0, 639, 399, 0, 0);
-    note_step(STEP_LIO_CLEAR);
     lio_clear();
-    note_step(STEP_READ_DATE);
     read_today();
-    note_step(STEP_OPEN_MONTH);
     open_month_file();
-    note_step(STEP_DRAW_FRAME);
     draw_frame();
-    note_step(STEP_DRAW_ROWS);
     draw_day_rows();
-    note_step(STEP_DRAW_GRAPH);
     draw_graph();
 }
 
@@ -100,7 +83,6 @@ int diary_main()
 {
     start_up();
     offer_unsaved_month();
-    note_step(STEP_KEY_LOOP);
     run_key_loop();
     return 0;
 }

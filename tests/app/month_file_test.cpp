@@ -155,12 +155,13 @@ TEST_F(MonthFileTest, MonthThatCannotBeOpenedIsFatal)
     EXPECT_EQ(std::string(machine.stdout_log.begin(), machine.stdout_log.end()),
               "\nERROR CODE 1\n" + to_sjis("ファイルがオープンできません．"));
     EXPECT_TRUE(std::filesystem::is_directory(december_file));
-    // Nothing was drawn: the run stopped at the open.
-    ASSERT_GT(diary.startup_step_count, 0);
-    EXPECT_EQ(diary.startup_steps[diary.startup_step_count - 1], STEP_OPEN_MONTH);
-    // On the text screen where the console cursor stood (the top left corner).
+    // The report alone on the screen, where the console cursor stood (the
+    // top left corner): no frame, no day rows.
     EXPECT_EQ(text_row(2, 1, 12), "ERROR CODE 1");
     EXPECT_EQ(text_row(3, 1, 30), to_sjis("ファイルがオープンできません．"));
+    for (int row : {1, 4, 5, 19, 24}) EXPECT_EQ(text_row(row), std::string(80, ' ')) << row;
+    for (const auto& line : machine.graphics)
+        for (uint8_t d : line) ASSERT_EQ(d, 0);
     EXPECT_TRUE(machine.text.cursor.display);
 }
 
