@@ -1,31 +1,11 @@
-// The diary's own state and the operations of its core: the month file, the
-// start-up and key loop, cursor navigation, the exit menu, the fatal report.
+// The operations of the diary's core: the start-up and key loop, the month
+// file, cursor navigation, the exit menu and the fatal report. Its data is in
+// app/diary_state.h.
 #pragma once
 
 #include <cstdint>
 
-#include "month/month_format.h"
-
-struct Today {
-    int16_t year;  // full year
-    uint8_t day;
-    uint8_t month;
-};
-
-// Subsystem 1's state: the month and the cursor.
-struct Diary {
-    DayRecord month_records[MONTH_RECORDS];  // the only copy of the data; record i is day i + 1
-    int16_t days_in_month;                   // 28..31
-    Today today;                             // read once at start-up
-    char month_file_path[32];                // "nore" + (year - 1900) + two-digit month + ".dat"
-    int16_t cursor_column;                   // 0 temperature, 1 SEX, 2 diary
-    int16_t cursor_row;                      // text row 5..19
-    int16_t current_day;                     // record index 0..days_in_month - 1
-};
-extern Diary diary;
-
-constexpr int16_t column_x[3] = {11, 17, 38};
-constexpr int16_t column_width[3] = {5, 3, 42};
+#include "app/diary_state.h"
 
 // Program entry: start-up, the key loop, the exit status.
 int diary_main();

@@ -15,32 +15,30 @@
 
 namespace {
 
-constexpr int16_t first_row = 5;
-constexpr int16_t last_row = 19;
 constexpr int16_t last_column = 2;
 
 void scroll_forward()
 {
-    move_text_rows(first_row - 1, first_row, last_row - first_row);
-    redraw_day_row(last_row);
+    move_text_rows(FIRST_DAY_ROW - 1, FIRST_DAY_ROW, LAST_DAY_ROW - FIRST_DAY_ROW);
+    redraw_day_row(LAST_DAY_ROW);
     move_graphics_rect(153, 79, 293, 303, 153, 63);
-    redraw_bar(last_row - 1);
+    redraw_bar(LAST_DAY_ROW - 1);
 }
 
 void scroll_backward()
 {
-    move_text_rows(first_row, first_row - 1, last_row - first_row);
-    redraw_day_row(first_row);
+    move_text_rows(FIRST_DAY_ROW, FIRST_DAY_ROW - 1, LAST_DAY_ROW - FIRST_DAY_ROW);
+    redraw_day_row(FIRST_DAY_ROW);
     move_graphics_rect(153, 63, 293, 287, 153, 79);
-    redraw_bar(first_row - 1);
+    redraw_bar(FIRST_DAY_ROW - 1);
 }
 
 void step_down()
 {
     diary.cursor_row++;
     diary.current_day++;
-    if (diary.cursor_row <= last_row) return;
-    diary.cursor_row = last_row;
+    if (diary.cursor_row <= LAST_DAY_ROW) return;
+    diary.cursor_row = LAST_DAY_ROW;
     if (diary.current_day >= diary.days_in_month) {
         diary.current_day = static_cast<int16_t>(diary.days_in_month - 1);
         return;
@@ -52,8 +50,8 @@ void step_up()
 {
     diary.cursor_row--;
     diary.current_day--;
-    if (diary.cursor_row >= first_row) return;
-    diary.cursor_row = first_row;
+    if (diary.cursor_row >= FIRST_DAY_ROW) return;
+    diary.cursor_row = FIRST_DAY_ROW;
     if (diary.current_day < 0) {
         diary.current_day = 0;
         return;

@@ -11,16 +11,13 @@
 // next field's first byte are shown as blanks. Nothing of a row ever shifts.
 #include <cstdio>
 
-#include "app/diary.h"
+#include "app/diary_state.h"
 #include "machine/jis.h"
 #include "pc98/console.h"
 #include "pc98/text_screen.h"
 #include "screen/screen.h"
 
 namespace {
-
-constexpr int16_t FIRST_ROW = 5;
-constexpr int VISIBLE_DAYS = 15;
 
 // The last two digits of a date number; a year counts from 1900, so 105 is 2005.
 int two_digits(int value) { return (value % 100 + 100) % 100; }
@@ -66,10 +63,10 @@ void write_field_at(int16_t field, int16_t row, const char* text)
 
 void draw_day_rows()
 {
-    console_move(1, FIRST_ROW);
+    console_move(1, FIRST_DAY_ROW);
     for (int i = 0; i < VISIBLE_DAYS; i++) {
         const DayRecord& r = diary.month_records[i];
-        auto row = static_cast<int16_t>(FIRST_ROW + i);
+        auto row = static_cast<int16_t>(FIRST_DAY_ROW + i);
         print_date(r);
         console_format(" %s", field_text(r.temperature_text).bytes);  // from column 11
         write_field_at(1, row, field_text(r.sex_text).bytes);

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/diary.h"
+#include "app/diary_state.h"
 #include "pc98/lio.h"
 #include "screen/screen.h"
 

@@ -8,7 +8,7 @@
 //   12..15  editing the diary (rules 10 and 11)
 #include <cassert>
 
-#include "app/diary.h"
+#include "app/diary_state.h"
 #include "pc98/console.h"
 #include "pc98/text_screen.h"
 #include "screen/screen.h"

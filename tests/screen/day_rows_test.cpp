@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/diary.h"
+#include "app/diary_state.h"
 #include "host/script/script.h"
 #include "screen/screen.h"
 

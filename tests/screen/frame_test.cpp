@@ -1,5 +1,5 @@
 // The frame and title at the dots where they belong.
-#include "app/diary.h"
+#include "app/diary_state.h"
 #include "graphics_fixture.h"
 #include "screen/screen.h"
 

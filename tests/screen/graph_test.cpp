@@ -1,5 +1,5 @@
 // The temperature bars over the frame's graph column.
-#include "app/diary.h"
+#include "app/diary_state.h"
 #include "graphics_fixture.h"
 #include "screen/screen.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/diary.h"
+#include "app/diary_state.h"
 #include "host/script/script.h"
 #include "pc98/console.h"
 #include "screen/screen.h"
