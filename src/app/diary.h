@@ -50,8 +50,14 @@ void offer_unsaved_month();
 
 // Navigation and the exit menu.
 int16_t move_cursor(uint16_t key);
-// The current cell in colour 6: style 3 marks it (reverse, blinking), style 0 unmarks it.
+// The current cell in yellow: STYLE_REVERSE_BLINK marks it, STYLE_PLAIN unmarks it.
 void mark_current_cell(uint16_t style);
+// What the exit menu returns: the program ends (after saving or not), or
+// the user goes back to the diary screen.
+enum MenuResult : int16_t {
+    MENU_BACK = 1,
+    MENU_QUIT = 27,
+};
 int16_t run_exit_menu();
 
 // The fatal report: never returns.

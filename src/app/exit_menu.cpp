@@ -8,6 +8,7 @@
 #include <cassert>
 
 #include "app/diary.h"
+#include "pc98/colours.h"
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/text_screen.h"
@@ -82,8 +83,6 @@ constexpr int16_t write_failure = 3;
 // What row 23 says after a save that did not happen.
 enum MenuNote : int16_t { NOTE_NONE, NOTE_SAVE_FAILED, NOTE_CHANGED_ELSEWHERE };
 
-void blank_help_area() { clear_cells(2, 21, 480); }
-
 void show_menu(const MenuLine& menu)
 {
     hide_cursor();
@@ -96,25 +95,25 @@ void show_menu(const MenuLine& menu)
 
 void mark_choice(const MenuLine& menu, int16_t choice, uint16_t style)
 {
-    fill_attributes(menu.choice_x[choice], 24, menu.choice_width[choice], 6, style);
+    fill_attributes(menu.choice_x[choice], 24, menu.choice_width[choice], YELLOW, style);
 }
 
 int16_t pick_choice(const MenuLine& menu)
 {
     int16_t selection = 0;
-    mark_choice(menu, selection, 3);
+    mark_choice(menu, selection, STYLE_REVERSE_BLINK);
     for (;;) {
         switch (wait_key()) {
         case KEY_RETURN: return selection;
         case KEY_LEFT:
-            mark_choice(menu, selection, 0);
+            mark_choice(menu, selection, STYLE_PLAIN);
             selection = static_cast<int16_t>((selection + menu.count - 1) % menu.count);
-            mark_choice(menu, selection, 3);
+            mark_choice(menu, selection, STYLE_REVERSE_BLINK);
             break;
         case KEY_RIGHT:
-            mark_choice(menu, selection, 0);
+            mark_choice(menu, selection, STYLE_PLAIN);
             selection = static_cast<int16_t>((selection + 1) % menu.count);
-            mark_choice(menu, selection, 3);
+            mark_choice(menu, selection, STYLE_REVERSE_BLINK);
             break;
         // ESC, a close request and every other key: the menu waits for a choice.
         default: break;
@@ -145,7 +144,7 @@ int16_t run_exit_menu()
         case CHOICE_SAVE:
             // Chosen again after the note, the save overwrites the other program's change.
             switch (save_month_file(note == NOTE_CHANGED_ELSEWHERE)) {
-            case SAVE_DONE: shut_down(); return 27;
+            case SAVE_DONE: shut_down(); return MENU_QUIT;
             case SAVE_CHANGED_ELSEWHERE: note = NOTE_CHANGED_ELSEWHERE; break;
             default:
                 // The edits stay in memory: the user may free some room and try
@@ -155,11 +154,8 @@ int16_t run_exit_menu()
                 break;
             }
             break;
-        case CHOICE_QUIT: shut_down(); return 27;
-        case CHOICE_BACK:
-            blank_help_area();
-            show_navigation_help();
-            return 1;
+        case CHOICE_QUIT: shut_down(); return MENU_QUIT;
+        case CHOICE_BACK: show_navigation_help(); return MENU_BACK;
         }
     }
 }

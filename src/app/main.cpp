@@ -91,7 +91,7 @@ int16_t run_key_loop()
 {
     show_navigation_help();
     console_move(column_x[diary.cursor_column], diary.cursor_row);
-    mark_current_cell(3);
+    mark_current_cell(STYLE_REVERSE_BLINK);
     hide_cursor();
     for (;;) {
         uint16_t key = wait_key();
@@ -102,7 +102,7 @@ int16_t run_key_loop()
         case KEY_DOWN:
         case KEY_TAB: move_cursor(key); break;
         case KEY_RETURN:
-            mark_current_cell(0);
+            mark_current_cell(STYLE_PLAIN);
             remember_month();
             edit_field();
             keep_month_if_changed();
@@ -110,7 +110,7 @@ int16_t run_key_loop()
         // Closing the window never loses edits: it asks as ESC does.
         case KEY_ESC:
         case KEY_CLOSE_REQUEST:
-            if (run_exit_menu() == 27) return 27;
+            if (run_exit_menu() == MENU_QUIT) return MENU_QUIT;
             break;
         default: break;
         }

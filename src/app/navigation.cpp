@@ -7,6 +7,7 @@
 // A scroll moves the other 14 text rows and the graph block as they are and
 // draws only the entering day's row and bar.
 #include "app/diary.h"
+#include "pc98/colours.h"
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/lio.h"
@@ -64,13 +65,13 @@ void step_up()
 void mark_current_cell(uint16_t style)
 {
     fill_attributes(column_x[diary.cursor_column], diary.cursor_row,
-                    column_width[diary.cursor_column], 6, style);
+                    column_width[diary.cursor_column], YELLOW, style);
 }
 
 int16_t move_cursor(uint16_t key)
 {
     // Unmarked before any scroll, so that the moved rows carry no highlight.
-    mark_current_cell(0);
+    mark_current_cell(STYLE_PLAIN);
     switch (key) {
     case KEY_LEFT:
         if (--diary.cursor_column < 0) {
@@ -90,6 +91,6 @@ int16_t move_cursor(uint16_t key)
     default: break;
     }
     console_move(column_x[diary.cursor_column], diary.cursor_row);
-    mark_current_cell(3);
+    mark_current_cell(STYLE_REVERSE_BLINK);
     return 0;
 }

@@ -116,10 +116,9 @@ int16_t edit_field()
         redraw_current_bar();
     }
     hide_cursor();
-    if (result == 0) move_cursor(KEY_RIGHT);
-    clear_cells(2, 21, 480);
+    if (result == EDIT_ACCEPTED) move_cursor(KEY_RIGHT);
     show_navigation_help();
-    mark_current_cell(3);
+    mark_current_cell(STYLE_REVERSE_BLINK);
     return result;
 }
 

@@ -163,19 +163,19 @@ PassOutcome end_emptied()
 {
     empty_field();
     blank_field();
-    return end_edit(27);
+    return end_edit(EDIT_EMPTIED);
 }
 
 // STOP, COPY and F1..F10 by their bits, with the modifiers held.
 int16_t function_key_code(InputState current)
 {
     uint8_t shift = static_cast<uint8_t>(current.aux_word);
-    uint16_t modifier = 0x1000;
+    uint16_t modifier = EDIT_FUNCTION_KEY;
     if (shift != 0) {
         modifier = 0;
-        if (shift & SHIFT_BIT_SHIFT) modifier += 0x2000;
-        if (shift & SHIFT_BIT_GRPH) modifier += 0x4000;
-        if (shift & SHIFT_BIT_CTRL) modifier += 0x8000;
+        if (shift & SHIFT_BIT_SHIFT) modifier += EDIT_FUNCTION_KEY_SHIFT;
+        if (shift & SHIFT_BIT_GRPH) modifier += EDIT_FUNCTION_KEY_GRPH;
+        if (shift & SHIFT_BIT_CTRL) modifier += EDIT_FUNCTION_KEY_CTRL;
     }
     uint16_t group = current.key_word & 0xFF;
     uint16_t bitmap = current.key_word >> 8;
@@ -267,15 +267,15 @@ PassOutcome run_action(Action action, InputState current)
     bool shift = current.aux_word & SHIFT_BIT_SHIFT;
     switch (action) {
     case Action::escape:
-        if (line_editor.edit_pos == 0) return end_as_edited(2);
+        if (line_editor.edit_pos == 0) return end_as_edited(EDIT_CANCELLED);
         return end_emptied();
-    case Action::help: return end_as_edited(3);
-    case Action::stop: return end_as_edited(4);
-    case Action::copy: return end_as_edited(5);
-    case Action::home_clr: return end_as_edited(12);
+    case Action::help: return end_as_edited(EDIT_HELP);
+    case Action::stop: return end_as_edited(EDIT_STOP);
+    case Action::copy: return end_as_edited(EDIT_COPY);
+    case Action::home_clr: return end_as_edited(EDIT_HOME_CLR);
     case Action::tab:
         if (edit_call.length > 0 && line_editor.edit_pos > 0) return end_emptied();
-        return end_as_edited(9);
+        return end_as_edited(EDIT_TAB);
     case Action::enter: return finish();
     case Action::insert: toggle_insert_mode(); break;
     case Action::backspace: delete_before_cursor(); break;
@@ -285,12 +285,12 @@ PassOutcome run_action(Action action, InputState current)
     case Action::up: step(current, true); break;
     case Action::down: step(current, false); break;
     case Action::roll_up:
-        if (!shift) return end_as_edited(248);
+        if (!shift) return end_as_edited(EDIT_ROLL_UP);
         edit_call.untouched = false;
         step(current, true);
         break;
     case Action::roll_down:
-        if (!shift) return end_as_edited(249);
+        if (!shift) return end_as_edited(EDIT_ROLL_DOWN);
         edit_call.untouched = false;
         step(current, false);
         break;

@@ -9,6 +9,28 @@
 constexpr int16_t EDIT_MODE_NUMERIC = 1;
 constexpr int16_t EDIT_MODE_TEXT = 2;
 
+// How an edit ended: what edit_line returns.
+enum EditResult : int16_t {
+    EDIT_ACCEPTED = 0,        // RETURN
+    EDIT_ACCEPTED_EMPTY = 1,  // RETURN on an empty text
+    EDIT_CANCELLED = 2,       // ESC with the cursor at the start: the field as edited
+    EDIT_HELP = 3,
+    EDIT_STOP = 4,
+    EDIT_COPY = 5,
+    EDIT_TAB = 9,  // TAB on an empty text or at its start
+    EDIT_HOME_CLR = 12,
+    EDIT_EMPTIED = 27,  // ESC elsewhere, or TAB inside a text: the field emptied
+    EDIT_ROLL_UP = 248,
+    EDIT_ROLL_DOWN = 249,
+};
+// F1..F10 end the edit with their key group and bitmap (group << 8 | bitmap)
+// plus one of these: EDIT_FUNCTION_KEY with no shift key down, otherwise the
+// sum for the shift keys held (F1 alone is 1C04h, CTRL+F1 8C04h).
+constexpr uint16_t EDIT_FUNCTION_KEY = 0x1000;
+constexpr uint16_t EDIT_FUNCTION_KEY_SHIFT = 0x2000;
+constexpr uint16_t EDIT_FUNCTION_KEY_GRPH = 0x4000;
+constexpr uint16_t EDIT_FUNCTION_KEY_CTRL = 0x8000;
+
 // What outlives one call of edit_line.
 struct LineEditorState {
     uint16_t edit_pos;          // byte offset of the edit cursor

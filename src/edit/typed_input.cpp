@@ -177,11 +177,11 @@ PassOutcome finish()
             field[0] = field[1];
             field[1] = 0;
         }
-        return end_edit(0);
+        return end_edit(EDIT_ACCEPTED);
     }
     if (call.length == 0) {
         field[0] = 0;
-        return end_edit(1);
+        return end_edit(EDIT_ACCEPTED_EMPTY);
     }
     if (line_editor.insert_mode) {
         field[call.length] = 0;
@@ -194,5 +194,5 @@ PassOutcome finish()
                     static_cast<uint16_t>(call.maximum_length - p));
     }
     if (call.history) history_add(call.history, reinterpret_cast<const char*>(field));
-    return end_edit(0);
+    return end_edit(EDIT_ACCEPTED);
 }

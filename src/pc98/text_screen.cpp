@@ -8,8 +8,9 @@
 
 namespace {
 
-// The attribute bits each style adds to colour x 32.
+// The attribute bits each style adds to colour x 32: shown, reverse, blink.
 constexpr uint8_t style_bits[4] = {0x01, 0x05, 0x03, 0x07};
+static_assert(STYLE_REVERSE_BLINK == sizeof style_bits - 1);
 
 int cell_index(int column, int row) { return (row - 1) * TEXT_COLUMNS + (column - 1); }
 
@@ -29,7 +30,7 @@ void for_each_cell(int16_t column, int16_t row, int16_t count, Visit visit)
 
 int16_t fill_attributes(int16_t column, int16_t row, int16_t count, uint8_t colour, uint16_t style)
 {
-    if (style > 3) return -1;
+    if (style > STYLE_REVERSE_BLINK) return -1;
     uint8_t attribute = static_cast<uint8_t>(colour * 32 + style_bits[style]);
     for_each_cell(column, row, count, [&](int i) { machine.text.attrs[i] = attribute; });
     return 0;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "app/diary_state.h"
+#include "pc98/colours.h"
 #include "pc98/lio.h"
 #include "screen/screen.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 constexpr uint8_t DRAW_LINE = 0, DRAW_FILLED_BOX = 2;
 constexpr uint16_t SOLID = 0xFFFF, DOTTED = 0xAAAA;
-
-constexpr uint8_t BLACK = 0, BLUE = 1, RED = 2, MAGENTA = 3, CYAN = 5, YELLOW = 6;
 
 void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t outline, uint8_t fill)
 {

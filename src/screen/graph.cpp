@@ -7,6 +7,7 @@
 //            153 + 70(t - 35.5)
 //            293          37.5 degrees: full scale
 #include "app/diary_state.h"
+#include "pc98/colours.h"
 #include "pc98/lio.h"
 #include "screen/screen.h"
 
@@ -16,7 +17,6 @@ constexpr int16_t BAR_START = 153;
 constexpr int16_t BAR_FULL = 293;
 constexpr int16_t ERASE_END = 292;  // one short of full scale, as the erase always was
 constexpr uint8_t DRAW_FILLED_BOX = 2;
-constexpr uint8_t BLACK = 0, CYAN = 5, YELLOW = 6, FOREGROUND = 0xFF;
 
 void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t outline, uint8_t fill)
 {

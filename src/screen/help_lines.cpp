@@ -39,14 +39,13 @@ namespace {
 constexpr int GROUP_SIZE = 4;
 constexpr int16_t FIRST_RULE_ROW = 22;
 
-// Blanks everything from column 2 of row 21 to the end of the screen (the
-// count runs 81 cells past it, which are dropped), then writes the group's
-// rules from row 22 with a three-blank indent.
+// Blanks the help area, then writes the group's rules from row 22 with a
+// three-blank indent.
 void show_group(int group)
 {
     const char* const* rules = &rule_texts[group * GROUP_SIZE];
     console_move(1, FIRST_RULE_ROW);
-    clear_cells(2, 21, 480);
+    blank_help_area();
     for (int i = 0; i < GROUP_SIZE && rules[i]; i++) {
         console_format("   %s\r", rules[i]);
         console_move(1, FIRST_RULE_ROW + i + 1);
@@ -54,6 +53,8 @@ void show_group(int group)
 }
 
 }  // namespace
+
+void blank_help_area() { clear_cells(2, 21, 480); }
 
 void show_navigation_help() { show_group(0); }
 
