@@ -16,6 +16,7 @@
 #include "host/script/script.h"
 #include "machine/font.h"
 #include "pc98/console.h"
+#include "screen/graph.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ void build_diary_screen()
     fill_box(0, 62, 639, 63, 15);
     for (int x : {8, 72, 120, 152, 296, 632}) fill_box(x, 40, x + 1, 318, 15);
     for (int row = 5; row <= 19; row++) {
-        fill_box(8, row * 16 - 1, 632, row * 16 - 1, 8);                           // row rules
-        fill_box(153, (row - 1) * 16 + 4, 153 + 9 * row, (row - 1) * 16 + 11, 5);  // a bar
+        fill_box(8, row * 16 - 1, 632, row * 16 - 1, 8);  // row rules
+        fill_box(BAR_START, (row - 1) * 16 + 4, BAR_START + 9 * row, (row - 1) * 16 + 11,
+                 5);  // a bar
     }
     fill_box(0, 318, 639, 399, 1);  // help panel
     for (int i = 0; i < TEXT_CELLS; i++) machine.text.chars[i] = 0x20, machine.text.attrs[i] = 0x80;
@@ -134,8 +136,8 @@ void BM_ComposeUpdateScroll(benchmark::State& state)
                      14 * TEXT_COLUMNS * sizeof(uint16_t));
         for (int i = 0; i < 225; i++) {
             int y = to > from ? 224 - i : i;  // a move down copies from the bottom
-            std::memmove(&machine.graphics[to * 16 - 1 + y][153],
-                         &machine.graphics[from * 16 - 1 + y][153], 141);
+            std::memmove(&machine.graphics[to * 16 - 1 + y][BAR_START],
+                         &machine.graphics[from * 16 - 1 + y][BAR_START], BAR_FULL - BAR_START + 1);
         }
         FrameRect r = compose_frame_update(frame.data(), 0);
         benchmark::DoNotOptimize(r);

@@ -30,6 +30,7 @@
 #include "machine/machine.h"
 #include "pc98/keyboard.h"
 #include "pc98/lio.h"
+#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
@@ -57,7 +58,8 @@ void write_filled_month()
         std::snprintf(reinterpret_cast<char*>(r.sex_text), sizeof r.sex_text, "%d", i % 3);
         std::memcpy(r.diary_text, diary_text.data(),
                     std::min(diary_text.size(), sizeof r.diary_text - 1));
-        r.bar_end = static_cast<int16_t>(153 + (tenths - 355) * 7);
+        bool out_of_range;
+        r.bar_end = bar_end_for_temperature(r.temperature_text, &out_of_range);
     }
     std::ofstream(bench_month_file, std::ios::binary)
         .write(reinterpret_cast<const char*>(records), sizeof records);
@@ -171,7 +173,7 @@ void BM_MoveGraphBlock(benchmark::State& state)
 {
     start_diary_screen(state);
     for (auto _ : state) {
-        move_graphics_rect(153, 79, 293, 303, 153, 63);
+        move_bars_up();
         benchmark::ClobberMemory();
     }
 }

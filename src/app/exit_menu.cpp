@@ -12,6 +12,7 @@
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/text_screen.h"
+#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {

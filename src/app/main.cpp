@@ -10,6 +10,7 @@
 #include "pc98/keyboard.h"
 #include "pc98/lio.h"
 #include "pc98/text_screen.h"
+#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {

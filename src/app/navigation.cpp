@@ -10,28 +10,24 @@
 #include "pc98/colours.h"
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
-#include "pc98/lio.h"
 #include "pc98/text_screen.h"
+#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
-
-constexpr int16_t last_column = 2;
 
 void scroll_forward()
 {
     move_text_rows(FIRST_DAY_ROW - 1, FIRST_DAY_ROW, LAST_DAY_ROW - FIRST_DAY_ROW);
     redraw_day_row(LAST_DAY_ROW);
-    move_graphics_rect(153, 79, 293, 303, 153, 63);
-    redraw_bar(LAST_DAY_ROW - 1);
+    scroll_graph_forward();
 }
 
 void scroll_backward()
 {
     move_text_rows(FIRST_DAY_ROW, FIRST_DAY_ROW - 1, LAST_DAY_ROW - FIRST_DAY_ROW);
     redraw_day_row(FIRST_DAY_ROW);
-    move_graphics_rect(153, 63, 293, 287, 153, 79);
-    redraw_bar(FIRST_DAY_ROW - 1);
+    scroll_graph_backward();
 }
 
 void step_down()
@@ -75,13 +71,13 @@ int16_t move_cursor(uint16_t key)
     switch (key) {
     case KEY_LEFT:
         if (--diary.cursor_column < 0) {
-            diary.cursor_column = last_column;
+            diary.cursor_column = COLUMN_DIARY;
             step_up();
         }
         break;
     case KEY_RIGHT:
     case KEY_TAB:
-        if (++diary.cursor_column > last_column) {
+        if (++diary.cursor_column > COLUMN_DIARY) {
             diary.cursor_column = 0;
             step_down();
         }

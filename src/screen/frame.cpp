@@ -16,6 +16,7 @@
 #include "app/diary_state.h"
 #include "pc98/colours.h"
 #include "pc98/lio.h"
+#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
@@ -40,16 +41,16 @@ struct Box {
 };
 
 constexpr Box frame_boxes[] = {
-    {7, 8, 637, 25, BLUE, BLUE},          // shadow of the title bar
-    {0, 0, 632, 18, YELLOW, CYAN},        // title bar
-    {0, 47, 3, 305, YELLOW, YELLOW},      // left border
-    {632, 47, 639, 305, YELLOW, YELLOW},  // right border
-    {0, 44, 639, 46, YELLOW, YELLOW},     // top border
-    {0, 304, 639, 306, YELLOW, YELLOW},   // bottom border
-    {74, 47, 75, 303, YELLOW, YELLOW},    // after the date column
-    {122, 47, 123, 303, YELLOW, YELLOW},  // after the temperature column
-    {152, 47, 153, 303, YELLOW, YELLOW},  // after the SEX column
-    {293, 47, 294, 303, YELLOW, YELLOW},  // after the graph column
+    {7, 8, 637, 25, BLUE, BLUE},                          // shadow of the title bar
+    {0, 0, 632, 18, YELLOW, CYAN},                        // title bar
+    {0, 47, 3, 305, YELLOW, YELLOW},                      // left border
+    {632, 47, 639, 305, YELLOW, YELLOW},                  // right border
+    {0, 44, 639, 46, YELLOW, YELLOW},                     // top border
+    {0, 304, 639, 306, YELLOW, YELLOW},                   // bottom border
+    {74, 47, 75, 303, YELLOW, YELLOW},                    // after the date column
+    {122, 47, 123, 303, YELLOW, YELLOW},                  // after the temperature column
+    {BAR_START - 1, 47, BAR_START, 303, YELLOW, YELLOW},  // after the SEX column
+    {BAR_FULL, 47, BAR_FULL + 1, 303, YELLOW, YELLOW},    // after the graph column
 };
 static_assert(sizeof frame_boxes / sizeof frame_boxes[0] == 10);
 

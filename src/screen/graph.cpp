@@ -1,20 +1,33 @@
 // The temperature bars in the graph column (x 153..293, y 62..304). A day's
-// bar is a box from x 153 to its record's bar_end over the 17-dot band of its
-// text row r, y 16(r - 1) - 1 .. 16r - 1; neighbouring bands share the row of
-// the dotted rule between them.
+// bar is a box from x 153 to its record's bar_end over the 17-dot band p of
+// its text row r = p + 1, y 16p - 1 .. 16p + 15; neighbouring bands share the
+// row of the dotted rule between them.
 //
 //   bar_end  153          35.5 degrees: a one-dot yellow column
 //            153 + 70(t - 35.5)
 //            293          37.5 degrees: full scale
+//
+// A scroll moves the bands of 14 days as one block through GGET and GPUT1:
+//
+//   forward   bands 5..18 (y 79..303) up to y 63, the entering bar in band 18
+//   backward  bands 4..17 (y 63..287) down to y 79, the entering bar in band 4
+#include "screen/graph.h"
+
+#include <cstring>
+
 #include "app/diary_state.h"
 #include "pc98/colours.h"
 #include "pc98/lio.h"
-#include "screen/screen.h"
 
 namespace {
 
-constexpr int16_t BAR_START = 153;
-constexpr int16_t BAR_FULL = 293;
+constexpr float lowest_temperature = 35.5f;
+constexpr float highest_temperature = 37.5f;
+constexpr float dots_per_degree = 70.0f;
+static_assert(BAR_START + (highest_temperature - lowest_temperature) * dots_per_degree == BAR_FULL);
+
+constexpr int16_t FIRST_BAND = FIRST_DAY_ROW - 1;
+constexpr int16_t LAST_BAND = LAST_DAY_ROW - 1;
 constexpr int16_t ERASE_END = 292;  // one short of full scale, as the erase always was
 constexpr uint8_t DRAW_FILLED_BOX = 2;
 
@@ -23,8 +36,8 @@ void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t outline,
     lio_line(x1, y1, x2, y2, outline, DRAW_FILLED_BOX, 1, fill, 0, 0, nullptr);
 }
 
-int16_t band_top(int16_t p) { return static_cast<int16_t>(16 * p - 1); }
-int16_t band_bottom(int16_t p) { return static_cast<int16_t>(16 * p + 15); }
+constexpr int16_t band_top(int16_t p) { return static_cast<int16_t>(16 * p - 1); }
+constexpr int16_t band_bottom(int16_t p) { return static_cast<int16_t>(16 * p + 15); }
 
 void draw_bar(int16_t p, int16_t bar_end)
 {
@@ -50,17 +63,59 @@ DayRecord* current_record()
     return &diary.month_records[diary.current_day];
 }
 
+// The text's leading decimal number as strtod reads it (blanks, a sign,
+// digits with a point, 0 when there is none), but no further than the
+// field's own bytes and in any locale. With at most six digits the digits
+// and the power of ten are exact, so the one division rounds as strtod does.
+double leading_number(const uint8_t* text, size_t size)
+{
+    size_t i = 0;
+    while (i < size && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    double digits = 0, scale = 1;
+    bool point = false;
+    for (; i < size; i++) {
+        if (text[i] == '.' && !point) {
+            point = true;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            digits = digits * 10 + (text[i] - '0');
+            if (point) scale *= 10;
+        } else {
+            break;
+        }
+    }
+    double value = digits / scale;
+    return negative ? -value : value;
+}
+
 }  // namespace
+
+int16_t bar_end_for_temperature(const uint8_t* text, bool* out_of_range)
+{
+    *out_of_range = false;
+    if (text[0] == 0) return BAR_START;
+    size_t size = sizeof(DayRecord::temperature_text);
+    const void* end = std::memchr(text, 0, size);
+    if (end) size = static_cast<size_t>(static_cast<const uint8_t*>(end) - text);
+    double t = leading_number(text, size);
+    if (!(t >= lowest_temperature && t <= highest_temperature)) {
+        *out_of_range = true;
+        return BAR_START;
+    }
+    return static_cast<int16_t>((t - lowest_temperature) * dots_per_degree + BAR_START);
+}
 
 void draw_graph()
 {
     // The outline takes the foreground colour over the row rules, the
     // separators' inner columns and the heading rule.
-    filled_box(BAR_START, 62, BAR_FULL, 304, FOREGROUND, BLACK);
+    filled_box(BAR_START, band_top(FIRST_BAND) - 1, BAR_FULL, band_bottom(LAST_BAND) + 1,
+               FOREGROUND, BLACK);
     for (int16_t i = 0; i < VISIBLE_DAYS; i++) {
         DayRecord& r = diary.month_records[i];
         r.bar_end = within_scale(r.bar_end);  // kept, so the month file gets it too
-        draw_bar(static_cast<int16_t>(i + 4), r.bar_end);
+        draw_bar(static_cast<int16_t>(FIRST_BAND + i), r.bar_end);
     }
 }
 
@@ -77,4 +132,28 @@ void redraw_bar(int16_t p)
     if (!r) return;
     r->bar_end = within_scale(r->bar_end);
     erase_and_draw_bar(p, r->bar_end);
+}
+
+void move_bars_up()
+{
+    move_graphics_rect(BAR_START, band_top(FIRST_BAND + 1), BAR_FULL, band_bottom(LAST_BAND),
+                       BAR_START, band_top(FIRST_BAND));
+}
+
+void move_bars_down()
+{
+    move_graphics_rect(BAR_START, band_top(FIRST_BAND), BAR_FULL, band_bottom(LAST_BAND - 1),
+                       BAR_START, band_top(FIRST_BAND + 1));
+}
+
+void scroll_graph_forward()
+{
+    move_bars_up();
+    redraw_bar(LAST_BAND);
+}
+
+void scroll_graph_backward()
+{
+    move_bars_down();
+    redraw_bar(FIRST_BAND);
 }

@@ -1,4 +1,4 @@
-// The diary screen: the frame, the day rows, the help lines and the bars.
+// The diary screen: the frame, the day rows and the help lines (the bars: screen/graph.h).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,3 @@ extern const char* const rule_texts[16];
 void blank_help_area();
 void show_navigation_help();
 void show_field_help();
-
-// Temperature bars in the graph column.
-void draw_graph();
-void redraw_current_bar();
-void redraw_bar(int16_t p);

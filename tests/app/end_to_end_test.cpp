@@ -1,6 +1,7 @@
 // Whole runs as a person types them: edits reach the month file only through
 // "save", and closing the window during an edit waits for the edit to end.
 #include "diary_fixture.h"
+#include "screen/graph.h"
 
 namespace {
 
@@ -94,9 +95,9 @@ TEST_F(EndToEndTest, AMonthTypedInIsSavedAndShownAgainNextTime)
     EXPECT_EQ(std::string(saved, 13, 5), to_sjis("晴れ") + '\0');
     EXPECT_EQ(records[0].bar_end, 223);
     EXPECT_STREQ(field_text(records[1].temperature_text), "35.0");
-    EXPECT_EQ(records[1].bar_end, 153);
+    EXPECT_EQ(records[1].bar_end, BAR_START);
     EXPECT_STREQ(field_text(records[16].temperature_text), "37.0");
-    EXPECT_EQ(records[16].bar_end, 258);  // 153 + 1.5 x 70
+    EXPECT_EQ(records[16].bar_end, 258);  // 1.5 degrees up the scale
     EXPECT_EQ(records[30].day, 31);
     int beeps = 0;
     for (const Tone& t : machine.speaker.log) beeps += t.frequency_hz == 2637;

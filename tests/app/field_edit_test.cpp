@@ -4,44 +4,11 @@
 
 #include "diary_fixture.h"
 #include "edit/field_edit.h"
+#include "screen/graph.h"
 
 namespace {
 
 using FieldEditTest = DiaryTest;
-
-TEST(BarEnd, FromTheTemperatureAsTyped)
-{
-    struct Case {
-        const char* text;
-        int16_t bar_end;
-        bool beep;
-    } cases[] = {
-        {"", 153, false},      {"35.5", 153, false},  {"36", 188, false},    {"36.3", 208, false},
-        {"36.5", 223, false},  {"36.7", 237, false},  {"37.2", 272, false},  {"37.5", 293, false},
-        {"37.50", 293, false}, {" 36.5", 223, false}, {"+36.5", 223, false}, {"36.5.", 223, false},
-        {"37.6", 153, true},   {"35.4", 153, true},   {"35.49", 153, true},  {"37.51", 153, true},
-        {"-", 153, true},      {".", 153, true},      {"-36.5", 153, true},  {".5", 153, true},
-        {"x36", 153, true},
-    };
-    for (const Case& c : cases) {
-        uint8_t field[6] = {};
-        std::memcpy(field, c.text, std::strlen(c.text));
-        bool out_of_range = !c.beep;
-        EXPECT_EQ(bar_end_for_temperature(field, &out_of_range), c.bar_end) << '"' << c.text << '"';
-        EXPECT_EQ(out_of_range, c.beep) << '"' << c.text << '"';
-    }
-}
-
-TEST(BarEnd, UnterminatedTextEndsWithItsField)
-{
-    // Read on into the SEX field, "37.500" would become 37.5009 and lose its bar.
-    DayRecord r{};
-    std::memcpy(r.temperature_text, "37.500", 6);
-    set_text(r.sex_text, "9");
-    bool out_of_range = true;
-    EXPECT_EQ(bar_end_for_temperature(r.temperature_text, &out_of_range), 293);
-    EXPECT_FALSE(out_of_range);
-}
 
 struct Cell {
     int16_t day, column, row;
@@ -53,7 +20,7 @@ int run_edit(const Script& script, Cell cell, void (*fill)(DayRecord*))
 {
     DayRecord records[MONTH_RECORDS] = {};
     for (int i = 0; i < MONTH_RECORDS; i++)
-        records[i] = DayRecord{126, 12, static_cast<uint8_t>(i + 1), {}, {}, {}, 153};
+        records[i] = DayRecord{126, 12, static_cast<uint8_t>(i + 1), {}, {}, {}, BAR_START};
     fill(records);
     write_file(december_file, std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE));
     reset_all_state();
@@ -92,7 +59,10 @@ TEST_F(FieldEditTest, TemperatureSetsTheBarAndBeepsOutsideTheScale)
         const char* text;
         int16_t bar_end;
         bool beep;
-    } cases[] = {{"37.6", 153, true}, {"36.3", 208, false}, {"", 153, false}, {"35.5", 153, false}};
+    } cases[] = {{"37.6", BAR_START, true},
+                 {"36.3", 208, false},
+                 {"", BAR_START, false},
+                 {"35.5", BAR_START, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         static const char* text;

@@ -1,6 +1,7 @@
 // Start-up: the first screen as each of its steps leaves it, and the two ways
 // it stops early.
 #include "diary_fixture.h"
+#include "screen/graph.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::string may_1993_with_day_1()
     set_text(records[0].sex_text, "2");
     set_text(records[0].diary_text, to_sjis("晴れ").c_str());
     records[0].bar_end = 223;
-    for (int i = 1; i < MONTH_RECORDS; i++) records[i].bar_end = 153;
+    for (int i = 1; i < MONTH_RECORDS; i++) records[i].bar_end = BAR_START;
     return std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE);
 }
 

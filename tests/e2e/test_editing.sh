@@ -40,5 +40,5 @@ e2e_expect_eq "temperature" "$(hex 36.5)00" "$(field 4 5)"
 e2e_expect_eq "count" "$(hex 2)00" "$(field 10 2)"
 sjis=$(printf '%s' "$diary_text" | iconv -f UTF-8 -t CP932 | od -An -v -tx1 | tr -d ' \n')
 e2e_expect_eq "diary text" "${sjis}00" "$(field 13 $((${#sjis} / 2 + 1)))"
-# 153 + (36.5 - 35.5) x 70 = 223 = 00DFh
+# 36.5 degrees: the bar ends at x 223 = 00DFh
 e2e_expect_eq "bar end" "df00" "$(field 54 2)"

@@ -1,6 +1,7 @@
 // The frame and title at the dots where they belong.
 #include "app/diary_state.h"
 #include "graphics_fixture.h"
+#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
@@ -68,7 +69,8 @@ TEST_F(FrameTest, BoxesAndBordersLieAtTheirDots)
 TEST_F(FrameTest, ColumnSeparatorsRunFromTheHeadingsToTheLastRow)
 {
     draw(1993, 12, 31);
-    for (int left : {74, 122, 152, 293}) {
+    for (int left :
+         {74, 122, BAR_START - 1, int{BAR_FULL}}) {  // the graph column between the last two
         for (int y : {47, 150, 303}) {
             EXPECT_EQ(dot(left, y), YELLOW) << left << ", " << y;
             EXPECT_EQ(dot(left + 1, y), YELLOW) << left + 1 << ", " << y;

@@ -1,6 +1,9 @@
 // The temperature bars over the frame's graph column.
+#include <cstring>
+
 #include "app/diary_state.h"
 #include "graphics_fixture.h"
+#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
@@ -37,6 +40,40 @@ void expect_bar(int row, int bar_end)
     if (bar_end < 292) {
         EXPECT_EQ(dot(bar_end + 1, middle), BLACK);
     }
+}
+
+TEST(BarEnd, FromTheTemperatureAsTyped)
+{
+    struct Case {
+        const char* text;
+        int16_t bar_end;
+        bool beep;
+    } cases[] = {
+        {"", 153, false},      {"35.5", 153, false},  {"36", 188, false},    {"36.3", 208, false},
+        {"36.5", 223, false},  {"36.7", 237, false},  {"37.2", 272, false},  {"37.5", 293, false},
+        {"37.50", 293, false}, {" 36.5", 223, false}, {"+36.5", 223, false}, {"36.5.", 223, false},
+        {"37.6", 153, true},   {"35.4", 153, true},   {"35.49", 153, true},  {"37.51", 153, true},
+        {"-", 153, true},      {".", 153, true},      {"-36.5", 153, true},  {".5", 153, true},
+        {"x36", 153, true},
+    };
+    for (const Case& c : cases) {
+        uint8_t field[6] = {};
+        std::memcpy(field, c.text, std::strlen(c.text));
+        bool out_of_range = !c.beep;
+        EXPECT_EQ(bar_end_for_temperature(field, &out_of_range), c.bar_end) << '"' << c.text << '"';
+        EXPECT_EQ(out_of_range, c.beep) << '"' << c.text << '"';
+    }
+}
+
+TEST(BarEnd, UnterminatedTextEndsWithItsField)
+{
+    // Read on into the SEX field, "37.500" would become 37.5009 and lose its bar.
+    DayRecord r{};
+    std::memcpy(r.temperature_text, "37.500", 6);
+    std::memcpy(r.sex_text, "9", 2);
+    bool out_of_range = true;
+    EXPECT_EQ(bar_end_for_temperature(r.temperature_text, &out_of_range), 293);
+    EXPECT_FALSE(out_of_range);
 }
 
 TEST_F(GraphTest, AreaIsClearedInsideAnOutlineOfTheForegroundColour)
@@ -113,15 +150,28 @@ TEST_F(GraphTest, RedrawOfAScrolledInBarKeepsItWithinTheScale)
     }
 }
 
-TEST_F(GraphTest, ScrollingDownADayMovesTheBarsUpOneBand)
+TEST_F(GraphTest, ScrollingADayMovesTheOtherBarsOneBandAndDrawsTheEnteringOne)
 {
-    for (int i = 0; i < 16; i++) diary.month_records[i].bar_end = static_cast<int16_t>(160 + 8 * i);
+    auto end_of = [](int day) { return static_cast<int16_t>(160 + 8 * day); };
+
+    // Forward: days 0..14 on the screen, day 15 enters on the last row.
+    for (int i = 0; i < 16; i++) diary.month_records[i].bar_end = end_of(i);
     draw_graph();
-    move_graphics_rect(153, 79, 293, 303, 153, 63);
     diary.current_day = 15;
     diary.cursor_row = 19;
-    redraw_bar(18);
-    for (int row = 5; row <= 19; row++) expect_bar(row, 160 + 8 * (row - 4));
+    scroll_graph_forward();
+    for (int row = 5; row <= 19; row++) expect_bar(row, end_of(row - 4));
+    EXPECT_EQ(dot(200, 62), FOREGROUND);
+    EXPECT_EQ(dot(200, 304), FOREGROUND);
+
+    // Backward: days 1..15 on the screen, day 0 enters on the first row.
+    for (int i = 0; i < 15; i++) diary.month_records[i].bar_end = end_of(i + 1);
+    draw_graph();
+    diary.month_records[0].bar_end = end_of(0);
+    diary.current_day = 0;
+    diary.cursor_row = 5;
+    scroll_graph_backward();
+    for (int row = 5; row <= 19; row++) expect_bar(row, end_of(row - 5));
     EXPECT_EQ(dot(200, 62), FOREGROUND);
     EXPECT_EQ(dot(200, 304), FOREGROUND);
 }

@@ -118,9 +118,9 @@ TEST_F(GraphicsRomTest, FilledBoxesHaveAOneDotOutline)
         }
     }
 
-    ASSERT_EQ(line(153, 63, 153, 79, 6, 2, 1, 5, 0), 0);  // one dot wide: all outline
-    for (int y = 63; y <= 79; y++) EXPECT_EQ(dot(153, y), 6);
-    EXPECT_EQ(dot(154, 70), 0);
+    ASSERT_EQ(line(157, 63, 157, 79, 6, 2, 1, 5, 0), 0);  // one dot wide: all outline
+    for (int y = 63; y <= 79; y++) EXPECT_EQ(dot(157, y), 6);
+    EXPECT_EQ(dot(158, 71), 0);
 
     ASSERT_EQ(line(50, 50, 60, 60, 3, 2, 1, 3, 0), 0);  // outline = fill: one solid rectangle
     ASSERT_EQ(line(52, 52, 58, 58, 0, 2, 1, 0, 0), 0);  // 0 and 0: erased

@@ -144,18 +144,20 @@ TEST_F(GraphicsTest, MovedRectangleLandsAsTheFormerSourceImage)
     struct Case {
         int16_t source_top, source_bottom, destination_top;
     } cases[] = {{79, 303, 63}, {63, 287, 79}};
+    // 141 dots wide from a dot that starts no byte, as the graph's block.
+    constexpr int16_t left = 151, right = 291;
     for (const Case& c : cases) {
         paint_pattern();
         static uint8_t before[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];
         std::memcpy(before, machine.graphics, sizeof before);
-        move_graphics_rect(153, c.source_top, 293, c.source_bottom, 153, c.destination_top);
+        move_graphics_rect(left, c.source_top, right, c.source_bottom, left, c.destination_top);
         int shift = c.source_top - c.destination_top;
         int destination_bottom = c.destination_top + (c.source_bottom - c.source_top);
         int mismatches = 0;
         for (int y = 40; y < 320; y++) {
             for (int x = 140; x < 310; x++) {
                 bool moved =
-                    x >= 153 && x <= 293 && y >= c.destination_top && y <= destination_bottom;
+                    x >= left && x <= right && y >= c.destination_top && y <= destination_bottom;
                 uint8_t want = moved ? before[y + shift][x] : before[y][x];
                 mismatches += dot(x, y) != want;
             }

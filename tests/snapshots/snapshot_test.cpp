@@ -9,6 +9,7 @@
 
 #include "app/diary.h"
 #include "host/script/script.h"
+#include "screen/graph.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(SnapshotTest, AFilledMonthShowsItsBarsAndTexts)
             }
             int16_t end = diary.month_records[day].bar_end;
             int middle = 16 * (row - 1) + 7;
-            EXPECT_GT(end, 153) << "day " << day + 1;
+            EXPECT_GT(end, BAR_START) << "day " << day + 1;
             EXPECT_EQ(machine.graphics[middle][end - 1], 5) << "cyan inside, day " << day + 1;
             EXPECT_EQ(machine.graphics[middle][end], 6) << "yellow outline, day " << day + 1;
             if (end < 292) {
