@@ -1,17 +1,14 @@
 // Per-column input histories: a doubly linked list of accepted texts, newest
 // first, no two equal, at most `capacity`. Nodes come from DOS memory outside
-// the heap, their texts from the heap. The text mode of the line editor walks
-// the list with up (older) and down (newer), filtered by the text that stood
-// in the field when the walk began.
+// the heap, their texts from the heap. The line editor walks the list
+// (typed_input.cpp).
 #include "edit/history.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "edit/line_edit_call.h"
 #include "machine/jis.h"
 #include "machine/machine.h"
-#include "pc98/console.h"
 
 namespace {
 
@@ -68,29 +65,6 @@ void drop_oldest(InputHistory* history)
     release_entry(node);
 }
 
-bool begins_with(const char* text, const uint8_t* prefix)
-{
-    size_t length = std::strlen(reinterpret_cast<const char*>(prefix));
-    return std::strncmp(text, reinterpret_cast<const char*>(prefix), length) == 0;
-}
-
-// The entry's text in the field, the cursor after it.
-void show_entry(const HistoryNode* node)
-{
-    LineEditCall& call = edit_call;
-    blank_field();
-    size_t length = std::strlen(node->text);
-    if (length > static_cast<size_t>(call.maximum_length))
-        length = static_cast<size_t>(call.maximum_length);
-    std::memcpy(call.field, node->text, length);
-    call.field[length] = 0;
-    call.length = static_cast<uint16_t>(length);
-    line_editor.edit_pos = call.length;
-    cursor_at(0);
-    console_write(reinterpret_cast<const char*>(call.field));
-    cursor_at(line_editor.edit_pos);
-}
-
 }  // namespace
 
 void history_add(InputHistory* history, const char* text)
@@ -142,58 +116,4 @@ int16_t os_release(void* block)
 {
     if (!block) return -1;
     return dos_free_paragraphs(block) == 0 ? 0 : -1;
-}
-
-void recall_older()
-{
-    LineEditCall& call = edit_call;
-    InputHistory* history = call.history;
-    if (!history || !history->newest) return;
-    if (!call.recall_cursor) {
-        std::memcpy(call.recall_prefix, call.field, call.length);
-        call.recall_prefix[call.length] = 0;
-    }
-    if (call.recall_prefix[0] == 0) {
-        if (!call.recall_cursor) {
-            call.recall_cursor = history->newest;
-        } else if (call.recall_cursor->older) {
-            call.recall_cursor = call.recall_cursor->older;
-        } else {
-            return;
-        }
-    } else {
-        HistoryNode* candidate;
-        if (!call.recall_cursor) {
-            candidate = history->newest;
-            call.recall_cursor = candidate;
-        } else {
-            candidate = call.recall_cursor->older;
-        }
-        while (candidate && !begins_with(candidate->text, call.recall_prefix))
-            candidate = candidate->older;
-        if (!candidate) return;
-        call.recall_cursor = candidate;
-    }
-    show_entry(call.recall_cursor);
-}
-
-void recall_newer()
-{
-    LineEditCall& call = edit_call;
-    InputHistory* history = call.history;
-    if (!history || !history->newest || !call.recall_cursor) return;
-    call.recall_cursor = call.recall_cursor->newer;
-    if (call.recall_prefix[0] != 0) {
-        while (call.recall_cursor && !begins_with(call.recall_cursor->text, call.recall_prefix))
-            call.recall_cursor = call.recall_cursor->newer;
-    }
-    blank_field();
-    cursor_at(0);
-    if (!call.recall_cursor) {
-        empty_field();
-        call.length = 0;
-        line_editor.edit_pos = 0;
-        return;
-    }
-    show_entry(call.recall_cursor);
 }

@@ -1,6 +1,6 @@
-// The state of one call of edit_line, shared by the pass loop (line_editor.cpp),
-// the typed-input, stepping and finish actions (typed_input.cpp) and the
-// history recall (history.cpp). Only the editor's own files include this.
+// The state of one call of edit_line, shared by the pass loop (line_editor.cpp)
+// and the typed-input, stepping, history walk and finish actions
+// (typed_input.cpp). Only those two files include this.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +56,3 @@ void refuse();                 // the error tone of a refused key
 PassOutcome take_typed_characters(InputState current);
 void step(InputState current, bool up);
 PassOutcome finish();
-
-// The history walk of the text mode (up: older, down: newer).
-void recall_older();
-void recall_newer();

@@ -3,6 +3,9 @@
 // (digit stepping in numeric fields, the history walk in text fields), and
 // the finish on RETURN.
 //
+// The walk goes through the field's history with up (older) and down
+// (newer), filtered by the text that stood in the field when it began.
+//
 // After a burst the editor sets the space bar's bit in the held-key table
 // itself, so the next pass comes back here and sleeps in the console read
 // until the next keystroke: a printable key is typed, the carriage return
@@ -126,6 +129,85 @@ void step_digit(bool up)
     cursor_at(p);
     console_put(digit);
     cursor_at(p);
+}
+
+// --- the history walk of the text mode: up older, down newer ---------------------
+
+bool begins_with(const char* text, const uint8_t* prefix)
+{
+    size_t length = std::strlen(reinterpret_cast<const char*>(prefix));
+    return std::strncmp(text, reinterpret_cast<const char*>(prefix), length) == 0;
+}
+
+// The entry's text in the field, the cursor after it.
+void show_entry(const HistoryNode* node)
+{
+    LineEditCall& call = edit_call;
+    blank_field();
+    size_t length = std::strlen(node->text);
+    if (length > static_cast<size_t>(call.maximum_length))
+        length = static_cast<size_t>(call.maximum_length);
+    std::memcpy(call.field, node->text, length);
+    call.field[length] = 0;
+    call.length = static_cast<uint16_t>(length);
+    line_editor.edit_pos = call.length;
+    cursor_at(0);
+    console_write(reinterpret_cast<const char*>(call.field));
+    cursor_at(line_editor.edit_pos);
+}
+
+void recall_older()
+{
+    LineEditCall& call = edit_call;
+    InputHistory* history = call.history;
+    if (!history || !history->newest) return;
+    if (!call.recall_cursor) {
+        std::memcpy(call.recall_prefix, call.field, call.length);
+        call.recall_prefix[call.length] = 0;
+    }
+    if (call.recall_prefix[0] == 0) {
+        if (!call.recall_cursor) {
+            call.recall_cursor = history->newest;
+        } else if (call.recall_cursor->older) {
+            call.recall_cursor = call.recall_cursor->older;
+        } else {
+            return;
+        }
+    } else {
+        HistoryNode* candidate;
+        if (!call.recall_cursor) {
+            candidate = history->newest;
+            call.recall_cursor = candidate;
+        } else {
+            candidate = call.recall_cursor->older;
+        }
+        while (candidate && !begins_with(candidate->text, call.recall_prefix))
+            candidate = candidate->older;
+        if (!candidate) return;
+        call.recall_cursor = candidate;
+    }
+    show_entry(call.recall_cursor);
+}
+
+void recall_newer()
+{
+    LineEditCall& call = edit_call;
+    InputHistory* history = call.history;
+    if (!history || !history->newest || !call.recall_cursor) return;
+    call.recall_cursor = call.recall_cursor->newer;
+    if (call.recall_prefix[0] != 0) {
+        while (call.recall_cursor && !begins_with(call.recall_cursor->text, call.recall_prefix))
+            call.recall_cursor = call.recall_cursor->newer;
+    }
+    blank_field();
+    cursor_at(0);
+    if (!call.recall_cursor) {
+        empty_field();
+        call.length = 0;
+        line_editor.edit_pos = 0;
+        return;
+    }
+    show_entry(call.recall_cursor);
 }
 
 }  // namespace
