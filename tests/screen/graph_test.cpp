@@ -1,8 +1,8 @@
 // The temperature bars over the frame's graph column.
 #include <cstring>
 
+#include "../pc98/graphics_fixture.h"
 #include "app/diary_state.h"
-#include "graphics_fixture.h"
 #include "screen/graph.h"
 #include "screen/screen.h"
 

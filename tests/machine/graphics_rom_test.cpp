@@ -2,7 +2,7 @@
 // offsets the ROM reads.
 #include <cstring>
 
-#include "graphics_fixture.h"
+#include "../pc98/graphics_fixture.h"
 
 namespace {
 
