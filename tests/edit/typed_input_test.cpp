@@ -123,43 +123,50 @@ TEST_F(TypedInputTest, ShortFinishDropsALeadingBlank)
     EXPECT_EQ(history.count, 0);
 }
 
-TEST_F(TypedInputTest, FinishInOverwriteModeKeepsWhatStandsBeforeTheCursor)
+struct FinishCase {
+    const char* name;
+    bool insert;
+    int start_position;  // edit_pos kept from the last edit
+    int rights;          // cursor moves before RETURN
+    const char* text;
+    int16_t maximum, mode;
+    const char* finished;  // the field afterwards
+    const char* screen;    // its cells afterwards
+    int result;
+    const char* recorded;  // the history's newest entry, or null for none
+};
+
+TEST_F(TypedInputTest, FinishKeepsWhatTheModeSays)
 {
-    line_editor.insert_mode = false;
-    line_editor.edit_pos = 3;
-    Script s = settled();
-    s.stroke(SCAN_RETURN);
-    EXPECT_EQ(edit(s, "abcdef", 40, EDIT_MODE_TEXT), 0);
-    EXPECT_EQ(text(), "abc");
-    EXPECT_EQ(screen(7), "abc    ");
-    ASSERT_EQ(history.count, 1);
-    EXPECT_STREQ(history.newest->text, "abc");
-
-    // At the start of a non-empty text: empty, yet accepted and recorded.
-    line_editor.edit_pos = 0;
-    Script start = settled();
-    start.stroke(SCAN_RETURN);
-    EXPECT_EQ(edit(start, "xyz", 40, EDIT_MODE_TEXT), 0);
-    EXPECT_EQ(text(), "");
-    ASSERT_EQ(history.count, 2);
-    EXPECT_STREQ(history.newest->text, "");
-
-    // Numeric, after an edit action.
-    Script numeric = settled();
-    arrow(arrow(numeric, SCAN_RIGHT), SCAN_RIGHT).stroke(SCAN_RETURN);
-    EXPECT_EQ(edit(numeric, "36.5", 5, EDIT_MODE_NUMERIC), 0);
-    EXPECT_EQ(text(), "36");
-
-    // Insert mode keeps the whole text; an empty text gives 1.
-    line_editor.insert_mode = true;
-    line_editor.edit_pos = 1;
-    Script insert = settled();
-    insert.stroke(SCAN_RETURN);
-    EXPECT_EQ(edit(insert, "abc", 40, EDIT_MODE_TEXT), 0);
-    EXPECT_EQ(text(), "abc");
-    Script empty = settled();
-    empty.stroke(SCAN_RETURN);
-    EXPECT_EQ(edit(empty, "", 40, EDIT_MODE_TEXT), 1);
+    const FinishCase cases[] = {
+        {"overwriting: the text ends at the cursor", false, 3, 0, "abcdef", 40, EDIT_MODE_TEXT,
+         "abc", "abc    ", 0, "abc"},
+        {"overwriting at the start of a text: empty, yet accepted and recorded", false, 0, 0, "xyz",
+         40, EDIT_MODE_TEXT, "", "    ", 0, ""},
+        {"overwriting a number after an edit action", false, 0, 2, "36.5", 5, EDIT_MODE_NUMERIC,
+         "36", "36    ", 0, "36"},
+        {"inserting keeps the whole text", true, 1, 0, "abc", 40, EDIT_MODE_TEXT, "abc", "abc ", 0,
+         "abc"},
+        {"an empty text", true, 0, 0, "", 40, EDIT_MODE_TEXT, "", "  ", 1, nullptr},
+    };
+    for (const FinishCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        history_clear(&history);
+        line_editor.insert_mode = c.insert;
+        line_editor.edit_pos = static_cast<uint16_t>(c.start_position);
+        Script s = settled();
+        for (int i = 0; i < c.rights; i++) arrow(s, SCAN_RIGHT);
+        s.stroke(SCAN_RETURN);
+        EXPECT_EQ(edit(s, c.text, c.maximum, c.mode), c.result);
+        EXPECT_EQ(text(), c.finished);
+        EXPECT_EQ(screen(static_cast<int>(std::strlen(c.screen))), c.screen);
+        if (c.recorded) {
+            ASSERT_EQ(history.count, 1);
+            EXPECT_STREQ(history.newest->text, c.recorded);
+        } else {
+            EXPECT_EQ(history.count, 0);
+        }
+    }
 }
 
 TEST_F(TypedInputTest, DiaryHoldsTwentyDoubleByteCharacters)
