@@ -62,14 +62,6 @@ class GraphicsRomTest : public ::testing::Test {
     uint8_t block[32] = {};
 };
 
-int lit_dots()
-{
-    int n = 0;
-    for (auto& row : machine.graphics)
-        for (uint8_t d : row) n += d != 0;
-    return n;
-}
-
 TEST(GraphicsRomBeforeInit, EveryServiceButGinitIsRefused)
 {
     reset_all_state();

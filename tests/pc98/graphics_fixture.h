@@ -13,6 +13,15 @@
 
 inline uint8_t dot(int x, int y) { return machine.graphics[y][x]; }
 
+// Dots of the plane in any colour but 0.
+inline int lit_dots()
+{
+    int n = 0;
+    for (auto& row : machine.graphics)
+        for (uint8_t d : row) n += d != 0;
+    return n;
+}
+
 // Fresh machine and program state, the services installed and an empty
 // 640 x 400 plane in sixteen colours, foreground 15.
 inline void start_graphics()

@@ -15,14 +15,6 @@ class KeyboardTest : public ::testing::Test {
     void SetUp() override { reset_all_state(); }
 };
 
-std::string console_bytes()
-{
-    std::string out;
-    uint8_t b;
-    while (console_input_take(&b)) out += static_cast<char>(b);
-    return out;
-}
-
 TEST_F(KeyboardTest, KeysDeliverTheCodesTheProgramTests)
 {
     struct Case {
@@ -90,7 +82,8 @@ TEST_F(KeyboardTest, FlushingTheKeyBufferEmptiesTheConsoleInputToo)
     keyboard_type(reinterpret_cast<const uint8_t*>("a"), 1);
     flush_keys();
     EXPECT_EQ(machine.keyboard.buffer_count, 0);
-    EXPECT_EQ(console_bytes(), "");
+    uint8_t byte;
+    EXPECT_FALSE(console_input_take(&byte));
 }
 
 TEST_F(KeyboardTest, BeepSoundsItsToneForItsCount)

@@ -6,14 +6,6 @@
 
 namespace {
 
-int lit_dots()
-{
-    int n = 0;
-    for (auto& row : machine.graphics)
-        for (uint8_t d : row) n += d != 0;
-    return n;
-}
-
 TEST(LioInit, TakesItsTwoBlocksFromDos)
 {
     struct Case {
