@@ -60,36 +60,35 @@ bool resolve_colour(uint8_t byte, uint8_t* colour)
     return true;
 }
 
-bool in_view(int x, int y)
-{
-    const ViewPort& v = machine.view;
-    return x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2;
-}
+// The drawing helpers take the view port by value: a copy the plane's stores
+// cannot alias, so a loop of them keeps it in registers.
+bool in_view(ViewPort v, int x, int y) { return x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2; }
 
 // Plots one dot given in view coordinates; dots outside the view port are dropped.
-void plot(int x, int y, uint8_t colour)
+void plot(ViewPort v, int x, int y, uint8_t colour)
 {
-    x += machine.view.x1;
-    y += machine.view.y1;
-    if (in_view(x, y)) machine.graphics[y][x] = colour;
+    x += v.x1;
+    y += v.y1;
+    if (in_view(v, x, y)) machine.graphics[y][x] = colour;
 }
 
-uint8_t read_dot(int x, int y)
+uint8_t read_dot(ViewPort v, int x, int y)
 {
-    x += machine.view.x1;
-    y += machine.view.y1;
-    return in_view(x, y) ? machine.graphics[y][x] : 0;
+    x += v.x1;
+    y += v.y1;
+    return in_view(v, x, y) ? machine.graphics[y][x] : 0;
 }
 
 // Bresenham from end point to end point, both set where the pattern says;
 // the pattern's bit 15 belongs to the first dot and it turns once per dot.
 void draw_line(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern)
 {
+    const ViewPort v = machine.view;
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int error = dx + dy;
     for (int dot = 0;; dot++) {
-        if (pattern & (0x8000 >> (dot % 16))) plot(x1, y1, colour);
+        if (pattern & (0x8000 >> (dot % 16))) plot(v, x1, y1, colour);
         if (x1 == x2 && y1 == y2) break;
         int e2 = 2 * error;
         if (e2 >= dy) {
@@ -108,16 +107,28 @@ Rect ordered(int x1, int y1, int x2, int y2)
     return Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
+// Dots x1..x2 of plane row y in one colour, cut to the view port.
+void fill_span(ViewPort v, int y, int x1, int x2, uint8_t colour)
+{
+    x1 = std::max(x1, v.x1);
+    x2 = std::min(x2, v.x2);
+    if (x1 <= x2) std::memset(&machine.graphics[y][x1], colour, static_cast<size_t>(x2 - x1 + 1));
+}
+
+// A box row by row: its first and last rows and its two side dots in the
+// outline colour, the inside in the fill colour when filled.
 void draw_box(const Rect& r, uint8_t outline, bool filled, uint8_t fill)
 {
-    for (int y = r.y1; y <= r.y2; y++) {
-        for (int x = r.x1; x <= r.x2; x++) {
-            bool edge = x == r.x1 || x == r.x2 || y == r.y1 || y == r.y2;
-            if (edge)
-                plot(x, y, outline);
-            else if (filled)
-                plot(x, y, fill);
+    const ViewPort v = machine.view;
+    int left = r.x1 + v.x1, right = r.x2 + v.x1, top = r.y1 + v.y1, bottom = r.y2 + v.y1;
+    for (int y = std::max(top, v.y1); y <= std::min(bottom, v.y2); y++) {
+        if (y == top || y == bottom) {
+            fill_span(v, y, left, right, outline);
+            continue;
         }
+        if (filled) fill_span(v, y, left + 1, right - 1, fill);
+        fill_span(v, y, left, left, outline);
+        fill_span(v, y, right, right, outline);
     }
 }
 
@@ -200,25 +211,31 @@ size_t image_size(int width, int height)
 static_assert(std::endian::native == std::endian::little);
 constexpr uint64_t EACH_BYTE_BIT_0 = 0x0101010101010101;
 
-// The dots (x, y) .. (x + count - 1, y) in view coordinates, 0 for those off the view port.
-uint64_t eight_dots_at(int x, int y, int count)
+// Whether the dots (x, y) .. (x + count - 1, y) in view coordinates all lie
+// in the view port: then a row's whole bytes go without a check per dot.
+bool span_in_view(ViewPort v, int x, int y, int count)
 {
-    int left = machine.view.x1 + x, top = machine.view.y1 + y;
+    return x >= 0 && v.x1 + x + count - 1 <= v.x2 && y >= 0 && v.y1 + y <= v.y2;
+}
+
+// The dots (x, y) .. (x + count - 1, y) in view coordinates, 0 for those off
+// the view port; inside says they all lie in it.
+uint64_t eight_dots_at(ViewPort v, int x, int y, int count, bool inside)
+{
     uint64_t dots = 0;
-    if (count == 8 && in_view(left, top) && in_view(left + 7, top))
-        std::memcpy(&dots, &machine.graphics[top][left], sizeof dots);
+    if (inside && count == 8)
+        std::memcpy(&dots, &machine.graphics[v.y1 + y][v.x1 + x], sizeof dots);
     else
-        for (int i = 0; i < count; i++) dots |= uint64_t{read_dot(x + i, y)} << (8 * i);
+        for (int i = 0; i < count; i++) dots |= uint64_t{read_dot(v, x + i, y)} << (8 * i);
     return dots;
 }
 
-void put_eight_dots(int x, int y, uint64_t dots, int count)
+void put_eight_dots(ViewPort v, int x, int y, uint64_t dots, int count, bool inside)
 {
-    int left = machine.view.x1 + x, top = machine.view.y1 + y;
-    if (count == 8 && in_view(left, top) && in_view(left + 7, top))
-        std::memcpy(&machine.graphics[top][left], &dots, sizeof dots);
+    if (inside && count == 8)
+        std::memcpy(&machine.graphics[v.y1 + y][v.x1 + x], &dots, sizeof dots);
     else
-        for (int i = 0; i < count; i++) plot(x + i, y, static_cast<uint8_t>(dots >> (8 * i)));
+        for (int i = 0; i < count; i++) plot(v, x + i, y, static_cast<uint8_t>(dots >> (8 * i)));
 }
 
 // One plane's bits of eight dots as an image byte, the leftmost dot in bit 7.
@@ -241,6 +258,7 @@ constexpr auto spread_image_byte = [] {
 
 uint8_t service_get(const uint8_t* block)
 {
+    const ViewPort v = machine.view;
     Rect r =
         ordered(signed_at(block), signed_at(block + 2), signed_at(block + 4), signed_at(block + 6));
     int width = r.x2 - r.x1 + 1, height = r.y2 - r.y1 + 1;
@@ -254,9 +272,11 @@ uint8_t service_get(const uint8_t* block)
     int row_bytes = image_row_bytes(width);
     uint8_t* out = image + IMAGE_HEAD;
     for (int y = 0; y < height; y++, out += row_bytes * PLANES) {
+        bool inside = span_in_view(v, r.x1, r.y1 + y, width);
         for (int b = 0; b < row_bytes; b++) {
             // The last byte's bits past the width stay 0.
-            uint64_t dots = eight_dots_at(r.x1 + 8 * b, r.y1 + y, std::min(8, width - 8 * b));
+            uint64_t dots =
+                eight_dots_at(v, r.x1 + 8 * b, r.y1 + y, std::min(8, width - 8 * b), inside);
             for (int plane = 0; plane < PLANES; plane++)
                 out[plane * row_bytes + b] = image_byte(dots, plane);
         }
@@ -268,6 +288,7 @@ uint8_t service_get(const uint8_t* block)
 // colours (colour switch 0) is provided.
 uint8_t service_put(const uint8_t* block)
 {
+    const ViewPort v = machine.view;
     int x0 = signed_at(block), y0 = signed_at(block + 2);
     uint16_t length = word_at(block + 8);
     if (block[0x0A] != 0 || block[0x0B] != 0 || length < IMAGE_HEAD) return STATUS_ILLEGAL;
@@ -279,11 +300,12 @@ uint8_t service_put(const uint8_t* block)
     int row_bytes = image_row_bytes(width);
     const uint8_t* in = image + IMAGE_HEAD;
     for (int y = 0; y < height; y++, in += row_bytes * PLANES) {
+        bool inside = span_in_view(v, x0, y0 + y, width);
         for (int b = 0; b < row_bytes; b++) {
             uint64_t dots = 0;
             for (int plane = 0; plane < PLANES; plane++)
                 dots |= spread_image_byte[in[plane * row_bytes + b]] << plane;
-            put_eight_dots(x0 + 8 * b, y0 + y, dots, std::min(8, width - 8 * b));
+            put_eight_dots(v, x0 + 8 * b, y0 + y, dots, std::min(8, width - 8 * b), inside);
         }
     }
     return STATUS_DONE;
@@ -302,6 +324,7 @@ static_assert(sizeof missing_narrow == CELL_HEIGHT && sizeof missing_wide == 2 *
 // the rest in the background); switch 0 sets only the glyph's dots.
 uint8_t service_put_kanji(const uint8_t* block)
 {
+    const ViewPort v = machine.view;
     int x0 = signed_at(block), y0 = signed_at(block + 2);
     uint16_t code = word_at(block + 4);
     uint8_t put_mode = block[6], colour_switch = block[7], foreground = 0, background = 0;
@@ -318,9 +341,9 @@ uint8_t service_put_kanji(const uint8_t* block)
         for (int x = 0; x < 8 * row_bytes; x++) {
             bool set = glyph[y * row_bytes + x / 8] & (0x80 >> (x % 8));
             if (set)
-                plot(x0 + x, y0 + y, foreground);
+                plot(v, x0 + x, y0 + y, foreground);
             else if (colour_switch)
-                plot(x0 + x, y0 + y, background);
+                plot(v, x0 + x, y0 + y, background);
         }
     }
     return STATUS_DONE;

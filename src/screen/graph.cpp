@@ -28,7 +28,7 @@ static_assert(BAR_START + (highest_temperature - lowest_temperature) * dots_per_
 
 constexpr int16_t FIRST_BAND = FIRST_DAY_ROW - 1;
 constexpr int16_t LAST_BAND = LAST_DAY_ROW - 1;
-constexpr int16_t ERASE_END = 292;  // one short of full scale, as the erase always was
+constexpr int16_t ERASE_END = BAR_FULL - 1;  // one short of full scale, as the erase always was
 constexpr uint8_t DRAW_FILLED_BOX = 2;
 
 void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t outline, uint8_t fill)
