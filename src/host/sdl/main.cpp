@@ -12,15 +12,20 @@
 #include "machine/font.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "tools/subcommands.h"
 
 namespace {
 // The program could not start: no font or no display.
 constexpr int cannot_start_status = 2;
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     sudden_end_prepare();
+    // `diary98 export ...` and the other subcommands: no machine, no window.
+    if (argc > 1)
+        if (const Subcommand* command = find_subcommand(argv[1]))
+            return run_subcommand(*command, argc, argv);
     SDL_SetMainReady();
     trace_open();
     char error[512];

@@ -1,0 +1,195 @@
+// `diary98 chart`: the temperature chart of a run of months, from their
+// month files in a folder, as PDF, PNG or SVG.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "tools/chart.h"
+#include "tools/month_folder.h"
+#include "tools/subcommands.h"
+#include "tools/text_encoding.h"
+
+namespace {
+
+constexpr char usage[] =
+    "Usage: diary98 chart [--dir DIR] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]\n"
+    "Draws the temperatures of the months FROM to TO (2026-11, 2026/11 or 202611;\n"
+    "default: the last three months that have files in DIR; FROM alone: up to the\n"
+    "last month that has a file) as one line, with the coverline and the shift of\n"
+    "the three-over-six rule, the SEX marks and the diary texts. A4 landscape,\n"
+    "three months a page. The coverline is a charting aid, not a method of\n"
+    "contraception.\n"
+    "  -d, --dir DIR   the folder of the month files (default: the current one)\n"
+    "  -o, --output OUT  the file to write; its ending chooses PDF, PNG or SVG\n"
+    "                  (default: chart-FROM-TO.pdf)\n"
+    "  -h, --help      this text\n"
+    "Exit status: 0 done, 1 no month to chart or the chart could not be written,\n"
+    "2 a wrong command line.\n";
+
+struct Options {
+    std::string dir = ".";
+    std::string output;
+    std::vector<std::string> months;
+};
+
+int parse_options(int argc, char** argv, Options* options)
+{
+    static const option long_options[] = {
+        {"dir", required_argument, nullptr, 'd'},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    optind = 0;
+    for (int c; (c = getopt_long(argc, argv, "d:o:h", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 'd': options->dir = optarg; break;
+        case 'o': options->output = optarg; break;
+        case 'h': std::fputs(usage, stdout); return EXIT_DONE;
+        default: std::fputs("Try 'diary98 chart --help'.\n", stderr); return EXIT_USAGE;
+        }
+    }
+    options->months.assign(argv + optind, argv + argc);
+    if (options->months.size() > 2) {
+        std::fputs("diary98 chart: at most two months, FROM and TO\n", stderr);
+        return EXIT_USAGE;
+    }
+    return -1;
+}
+
+std::optional<ChartFormat> format_of(std::string_view path)
+{
+    if (path.ends_with(".pdf")) return ChartFormat::pdf;
+    if (path.ends_with(".png")) return ChartFormat::png;
+    if (path.ends_with(".svg")) return ChartFormat::svg;
+    return std::nullopt;
+}
+
+// FROM and TO from the arguments and the folder's months; a status to end
+// with, or -1 to go on.
+int choose_range(const Options& options, const std::vector<FolderMonth>& files, Month* from,
+                 Month* to)
+{
+    std::optional<Month> given[2];
+    for (size_t i = 0; i < options.months.size(); i++) {
+        given[i] = parse_month(options.months[i]);
+        if (!given[i]) {
+            std::fprintf(stderr, "diary98 chart: %s: not a month (2026-11, 2026/11 or 202611)\n",
+                         options.months[i].c_str());
+            return EXIT_USAGE;
+        }
+    }
+    if (!given[0] && files.empty()) {
+        std::fprintf(stderr, "diary98 chart: no month files in %s\n", options.dir.c_str());
+        return EXIT_INCOMPLETE;
+    }
+    *from = given[0] ? *given[0] : files[files.size() - std::min<size_t>(files.size(), 3)].month;
+    *to = given[1] ? *given[1] : files.empty() ? *from : std::max(*from, files.back().month);
+    if (*to < *from) {
+        std::fprintf(stderr, "diary98 chart: %s comes before %s\n", month_label(*to).c_str(),
+                     month_label(*from).c_str());
+        return EXIT_USAGE;
+    }
+    return -1;
+}
+
+std::string text_of(const uint8_t* field, size_t size)
+{
+    auto* bytes = reinterpret_cast<const char*>(field);
+    std::string_view text(bytes, size - 1);  // as the diary shows it, never past the field
+    return decode_sjis(text.substr(0, text.find('\0'))).utf8;
+}
+
+// The month's days, from its file when it has one (a month without a file
+// has days without readings).
+bool add_month(const std::string& dir, Month m, Chart* chart)
+{
+    MonthRecords image;
+    std::string path = month_file_path(dir, m), error;
+    ReadResult read = read_month_file(path, &image, &error);
+    if (read == ReadResult::failed) {
+        std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
+        return false;
+    }
+    int days = days_in_month_of(m.year, m.month);
+    for (int i = 0; i < days; i++) {
+        const DayRecord& r = image.records[i];
+        ChartDay day{m, i + 1, std::nullopt, {}, {}};
+        if (r.temperature_text[0] != 0) day.temperature = temperature_value(r.temperature_text);
+        day.sex = text_of(r.sex_text, sizeof r.sex_text);
+        day.diary = text_of(r.diary_text, sizeof r.diary_text);
+        chart->days.push_back(std::move(day));
+    }
+    return true;
+}
+
+std::vector<Reading> readings(const Chart& chart)
+{
+    std::vector<Reading> days;
+    for (const ChartDay& d : chart.days)
+        days.push_back(d.temperature ? reading_of(*d.temperature) : std::nullopt);
+    return days;
+}
+
+// The chart appears whole or not at all: drawn into a new file beside the
+// output, then renamed over it.
+bool write_chart(const Chart& chart, const std::string& output, ChartFormat format)
+{
+    std::string temporary = output + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        std::perror(("diary98 chart: " + output).c_str());
+        return false;
+    }
+    close(fd);
+    std::string error;
+    bool ok = draw_chart(chart, temporary, format, &error);
+    if (ok && std::rename(temporary.c_str(), output.c_str()) != 0) {
+        error = output + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
+        unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
+int run_chart(int argc, char** argv)
+{
+    Options options;
+    if (int status = parse_options(argc, argv, &options); status >= 0) return status;
+    std::vector<FolderMonth> files;
+    std::string error;
+    if (!list_month_files(options.dir, &files, &error)) {
+        std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
+        return EXIT_INCOMPLETE;
+    }
+    Chart chart;
+    if (int status = choose_range(options, files, &chart.from, &chart.to); status >= 0)
+        return status;
+    std::string output = options.output;
+    if (output.empty())
+        output = "chart-" + month_label(chart.from) + "-" + month_label(chart.to) + ".pdf";
+    std::optional<ChartFormat> format = format_of(output);
+    if (!format) {
+        std::fprintf(stderr, "diary98 chart: %s: the name must end in .pdf, .png or .svg\n",
+                     output.c_str());
+        return EXIT_USAGE;
+    }
+
+    for (std::optional<Month> m = chart.from; m && *m <= chart.to; m = next_month(*m))
+        if (!add_month(options.dir, *m, &chart)) return EXIT_INCOMPLETE;
+    chart.shifts = find_temperature_shifts(readings(chart));
+    if (!write_chart(chart, output, *format)) return EXIT_INCOMPLETE;
+    if (options.output.empty()) std::printf("%s\n", output.c_str());
+    return EXIT_DONE;
+}

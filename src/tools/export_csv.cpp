@@ -1,0 +1,219 @@
+// `diary98 export`: the days of the month files as one CSV, UTF-8, a line a
+// day that holds anything:
+//
+//   date,temperature,sex,diary
+//   2026-11-03,36.45,1,"病院へ、薬をもらう"
+//
+// A record that is not sound (a date that is not its day, a text without its
+// terminator or with bytes that are not Shift JIS) is written as far as it is
+// sound and reported on stderr with its file and day.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/csv_file.h"
+#include "tools/month_folder.h"
+#include "tools/subcommands.h"
+#include "tools/text_encoding.h"
+
+namespace {
+
+constexpr char usage[] =
+    "Usage: diary98 export [--dir DIR] [MONTH|FILE]... [-o OUT.csv]\n"
+    "Writes the days of the months (default: every month file in DIR, oldest first)\n"
+    "as one CSV in UTF-8 with the columns date,temperature,sex,diary.\n"
+    "  MONTH          2026-11, 2026/11 or 202611: its month file in DIR\n"
+    "  FILE           a month file by its path\n"
+    "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
+    "  -o, --output OUT.csv  write there instead of standard output\n"
+    "  -h, --help     this text\n"
+    "Exit status: 0 done, 1 a record was damaged (reported; the rest is exported)\n"
+    "or the output could not be written, 2 a wrong command line.\n";
+
+struct Options {
+    std::string dir = ".";
+    std::string output;  // empty: standard output
+    std::vector<std::string> sources;
+};
+
+struct Exporter {
+    std::string csv;
+    bool damaged = false;
+    std::string file;  // the month file being exported, for reports
+    Month month{};
+    int day = 0;
+};
+
+void report(Exporter& e, const std::string& what)
+{
+    std::fprintf(stderr, "diary98 export: %s, day %d: %s\n", e.file.c_str(), e.day, what.c_str());
+    e.damaged = true;
+}
+
+// A field's text: the bytes before its terminator. A field without one is
+// cut where the diary's editor cuts it, one byte short of the field.
+template <size_t N>
+std::string_view field_text(Exporter& e, const uint8_t (&field)[N], const char* name)
+{
+    auto* text = reinterpret_cast<const char*>(field);
+    std::string_view bytes(text, N);
+    size_t end = bytes.find('\0');
+    if (end != std::string_view::npos) return bytes.substr(0, end);
+    report(e, std::string("the ") + name + " has no terminator (exported without its last byte)");
+    return bytes.substr(0, N - 1);
+}
+
+std::string decoded(Exporter& e, std::string_view sjis, const char* name)
+{
+    DecodedText text = decode_sjis(sjis);
+    if (!text.sound)
+        report(e, std::string("the ") + name +
+                      " holds bytes that are not Shift JIS (exported as far as it is sound)");
+    return std::move(text.utf8);
+}
+
+std::string iso_date(Month m, int day)
+{
+    char date[16];
+    std::snprintf(date, sizeof date, "%s-%02d", month_label(m).c_str(), day);
+    return date;
+}
+
+void export_record(Exporter& e, const DayRecord& r)
+{
+    std::string_view temperature = field_text(e, r.temperature_text, "temperature");
+    std::string_view sex = field_text(e, r.sex_text, "SEX");
+    std::string_view diary = field_text(e, r.diary_text, "diary text");
+    if (temperature.empty() && sex.empty() && diary.empty()) return;
+    if (!(record_has_valid_date(r) && r.year + FIRST_YEAR == e.month.year &&
+          r.month == e.month.month && r.day == e.day)) {
+        char held[32];
+        std::snprintf(held, sizeof held, "%04d-%02d-%02d", r.year + FIRST_YEAR, r.month, r.day);
+        report(e, std::string("the record's date is ") + held + " (exported as the day it is)");
+    }
+    std::string fields[3] = {decoded(e, temperature, "temperature"), decoded(e, sex, "SEX"),
+                             decoded(e, diary, "diary text")};
+    std::string date = iso_date(e.month, e.day);
+    append_csv_row(e.csv, {date, fields[0], fields[1], fields[2]});
+}
+
+bool holds_anything(const DayRecord& r)
+{
+    return r.temperature_text[0] != 0 || r.sex_text[0] != 0 || r.diary_text[0] != 0;
+}
+
+void export_month(Exporter& e, const std::string& path, Month month, const MonthRecords& image)
+{
+    e.file = path;
+    e.month = month;
+    int days = days_in_month_of(month.year, month.month);
+    for (int i = 0; i < MONTH_RECORDS; i++) {
+        e.day = i + 1;
+        if (i < days)
+            export_record(e, image.records[i]);
+        else if (holds_anything(image.records[i]))
+            report(e, "the record lies past the month's last day (not exported)");
+    }
+}
+
+// Parses the options; a status to end with, or -1 to go on.
+int parse_options(int argc, char** argv, Options* options)
+{
+    static const option long_options[] = {
+        {"dir", required_argument, nullptr, 'd'},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    optind = 0;
+    for (int c; (c = getopt_long(argc, argv, "d:o:h", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 'd': options->dir = optarg; break;
+        case 'o': options->output = optarg; break;
+        case 'h': std::fputs(usage, stdout); return EXIT_DONE;
+        default: std::fputs("Try 'diary98 export --help'.\n", stderr); return EXIT_USAGE;
+        }
+    }
+    options->sources.assign(argv + optind, argv + argc);
+    return -1;
+}
+
+// The files to export, in the order given (default: the folder's months,
+// oldest first). A month or file that is not there is a wrong command line.
+bool resolve_sources(const Options& options, std::vector<std::string>* sources)
+{
+    std::string error;
+    if (options.sources.empty()) {
+        std::vector<FolderMonth> months;
+        if (!list_month_files(options.dir, &months, &error)) {
+            std::fprintf(stderr, "diary98 export: %s\n", error.c_str());
+            return false;
+        }
+        for (const FolderMonth& m : months) sources->push_back(m.path);
+        if (months.empty())
+            std::fprintf(stderr, "diary98 export: no month files in %s\n", options.dir.c_str());
+        return true;
+    }
+    for (const std::string& argument : options.sources) {
+        std::optional<Month> month = parse_month(argument);
+        std::string path = month ? month_file_path(options.dir, *month) : argument;
+        if (access(path.c_str(), F_OK) != 0) {
+            std::fprintf(stderr, "diary98 export: %s: no such month file\n", path.c_str());
+            return false;
+        }
+        sources->push_back(path);
+    }
+    return true;
+}
+
+bool write_output(const std::string& output, const std::string& csv)
+{
+    FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
+    if (!out) {
+        std::perror(("diary98 export: " + output).c_str());
+        return false;
+    }
+    bool ok = std::fwrite(csv.data(), 1, csv.size(), out) == csv.size();
+    ok = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && ok;
+    if (!ok)
+        std::perror(("diary98 export: " + (output.empty() ? "standard output" : output)).c_str());
+    return ok;
+}
+
+}  // namespace
+
+int run_export(int argc, char** argv)
+{
+    Options options;
+    if (int status = parse_options(argc, argv, &options); status >= 0) return status;
+    std::vector<std::string> sources;
+    if (!resolve_sources(options, &sources)) return EXIT_USAGE;
+
+    Exporter e;
+    append_csv_row(e.csv, {"date", "temperature", "sex", "diary"});
+    bool failed = false;
+    for (const std::string& path : sources) {
+        MonthRecords image;
+        std::string error;
+        if (read_month_file(path, &image, &error) != ReadResult::read) {
+            std::fprintf(stderr, "diary98 export: %s\n", error.c_str());
+            failed = true;
+            continue;
+        }
+        std::optional<Month> month = month_of_file(path, image);
+        if (!month) {
+            std::fprintf(stderr,
+                         "diary98 export: %s: neither its records nor its name give a month\n",
+                         path.c_str());
+            failed = true;
+            continue;
+        }
+        export_month(e, path, *month, image);
+    }
+    if (!write_output(options.output, e.csv)) return EXIT_INCOMPLETE;
+    return failed || e.damaged ? EXIT_INCOMPLETE : EXIT_DONE;
+}

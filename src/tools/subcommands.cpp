@@ -1,0 +1,29 @@
+#include "tools/subcommands.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+const Subcommand subcommands[2] = {
+    {"export", "export [--dir DIR] [MONTH|FILE]... [-o OUT.csv]",
+     "the days of the months as one CSV (UTF-8)", run_export},
+    {"chart", "chart [--dir DIR] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]",
+     "a printable temperature chart with the coverline", run_chart},
+};
+
+const Subcommand* find_subcommand(const char* name)
+{
+    for (const Subcommand& command : subcommands)
+        if (std::strcmp(command.name, name) == 0) return &command;
+    return nullptr;
+}
+
+int run_subcommand(const Subcommand& command, int argc, char** argv)
+{
+    // getopt's own messages then name the subcommand: "diary98 export: unrecognized option".
+    std::string name = std::string("diary98 ") + command.name;
+    std::vector<char*> arguments(argv + 1, argv + argc);
+    arguments[0] = name.data();
+    arguments.push_back(nullptr);
+    return command.run(argc - 1, arguments.data());
+}

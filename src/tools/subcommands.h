@@ -1,0 +1,25 @@
+// The subcommands beside the window: `diary98 export` and `chart`.
+// Each parses its own options, works on month files through the month file
+// module and never starts the machine or opens a window.
+#pragma once
+
+// Exit statuses of every subcommand.
+constexpr int EXIT_DONE = 0;        // everything asked was done
+constexpr int EXIT_INCOMPLETE = 1;  // something was damaged, refused, left out or not written
+constexpr int EXIT_USAGE = 2;       // the command line itself was wrong; nothing was done
+
+struct Subcommand {
+    const char* name;
+    const char* synopsis;               // the usage line after "diary98 "
+    const char* summary;                // one line for the program's --help
+    int (*run)(int argc, char** argv);  // argv[0] is "diary98 NAME"
+};
+extern const Subcommand subcommands[2];
+
+// The subcommand the program's first argument names, or nullptr.
+const Subcommand* find_subcommand(const char* name);
+// Runs the subcommand that argv[1] names; argv[0] is the program.
+int run_subcommand(const Subcommand& command, int argc, char** argv);
+
+int run_export(int argc, char** argv);
+int run_chart(int argc, char** argv);
