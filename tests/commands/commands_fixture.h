@@ -1,0 +1,108 @@
+// Runs the real diary98 binary with a subcommand in a folder of its own, and
+// makes and reads the month files there.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "month/month_format.h"
+
+#ifndef DIARY98_BINARY
+#error "DIARY98_BINARY names the program under test"
+#endif
+
+struct Outcome {
+    int status = -1;  // the exit status, or -1 when it did not exit
+    std::string out, err;
+};
+
+inline std::string read_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void write_bytes(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+// 31 records as the diary keeps them in memory and on disk.
+struct MonthRecords {
+    DayRecord records[MONTH_RECORDS] = {};
+
+    // A month as the diary creates it: its days dated, nothing else.
+    explicit MonthRecords(Month m) { stamp_dates(records, m); }
+    MonthRecords() = default;
+
+    // A day as the diary leaves it after its cells were edited: the texts as
+    // typed (Shift JIS) and the bar end the temperature gives.
+    MonthRecords& day(int day, const char* temperature, const char* sex = "",
+                      const char* diary = "", int16_t bar_end = BAR_END_NONE)
+    {
+        DayRecord& r = records[day - 1];
+        std::strncpy(reinterpret_cast<char*>(r.temperature_text), temperature, 6);
+        std::strncpy(reinterpret_cast<char*>(r.sex_text), sex, 3);
+        std::strncpy(reinterpret_cast<char*>(r.diary_text), diary, 41);
+        r.bar_end = bar_end;
+        return *this;
+    }
+    std::string bytes() const
+    {
+        return std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE);
+    }
+};
+
+class CommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/diary98-commands-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // diary98 with these arguments, started in the test's folder.
+    Outcome run(const std::vector<std::string>& arguments) const
+    {
+        std::filesystem::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir_.c_str()) != 0) _exit(127);
+            FILE* o = std::freopen(out.c_str(), "w", stdout);
+            FILE* e = std::freopen(err.c_str(), "w", stderr);
+            if (!o || !e) _exit(127);
+            std::vector<char*> argv{const_cast<char*>(DIARY98_BINARY)};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(DIARY98_BINARY, argv.data());
+            _exit(127);
+        }
+        int wait_status = 0;
+        waitpid(pid, &wait_status, 0);
+        Outcome r;
+        r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        r.out = read_bytes(out);
+        r.err = read_bytes(err);
+        std::filesystem::remove(out);
+        std::filesystem::remove(err);
+        return r;
+    }
+
+    std::filesystem::path month_path(Month m) const { return dir_ / month_file_name(m); }
+    void write_month(Month m, const MonthRecords& records) const
+    {
+        write_bytes(month_path(m), records.bytes());
+    }
+
+    std::filesystem::path dir_;
+};
