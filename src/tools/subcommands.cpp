@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-const Subcommand subcommands[2] = {
+const Subcommand subcommands[3] = {
     {"export", "export [--dir DIR] [MONTH|FILE]... [-o OUT.csv]",
      "the days of the months as one CSV (UTF-8)", run_export},
+    {"import", "import FILE.csv [--dir DIR] [--replace] [--skip-bad]",
+     "days from a CSV into the month files", run_import},
     {"chart", "chart [--dir DIR] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]",
      "a printable temperature chart with the coverline", run_chart},
 };

@@ -1,4 +1,4 @@
-// The subcommands beside the window: `diary98 export` and `chart`.
+// The subcommands beside the window: `diary98 export`, `import` and `chart`.
 // Each parses its own options, works on month files through the month file
 // module and never starts the machine or opens a window.
 #pragma once
@@ -14,7 +14,7 @@ struct Subcommand {
     const char* summary;                // one line for the program's --help
     int (*run)(int argc, char** argv);  // argv[0] is "diary98 NAME"
 };
-extern const Subcommand subcommands[2];
+extern const Subcommand subcommands[3];
 
 // The subcommand the program's first argument names, or nullptr.
 const Subcommand* find_subcommand(const char* name);
@@ -22,4 +22,5 @@ const Subcommand* find_subcommand(const char* name);
 int run_subcommand(const Subcommand& command, int argc, char** argv);
 
 int run_export(int argc, char** argv);
+int run_import(int argc, char** argv);
 int run_chart(int argc, char** argv);

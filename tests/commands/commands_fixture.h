@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +42,14 @@ inline void write_bytes(const std::filesystem::path& path, std::string_view byte
 struct MonthRecords {
     DayRecord records[MONTH_RECORDS] = {};
 
+    // The field holds the text, zero after it; a text as long as the field
+    // fills it without a terminator.
+    template <size_t N> static void set_text(uint8_t (&field)[N], const char* text)
+    {
+        std::memset(field, 0, N);
+        std::memcpy(field, text, std::min(std::strlen(text), N));
+    }
+
     // A month as the diary creates it: its days dated, nothing else.
     explicit MonthRecords(Month m) { stamp_dates(records, m); }
     MonthRecords() = default;
@@ -46,13 +57,14 @@ struct MonthRecords {
     // A day as the diary leaves it after its cells were edited: the texts as
     // typed (Shift JIS) and the bar end the temperature gives.
     MonthRecords& day(int day, const char* temperature, const char* sex = "",
-                      const char* diary = "", int16_t bar_end = BAR_END_NONE)
+                      const char* diary = "")
     {
         DayRecord& r = records[day - 1];
-        std::strncpy(reinterpret_cast<char*>(r.temperature_text), temperature, 6);
-        std::strncpy(reinterpret_cast<char*>(r.sex_text), sex, 3);
-        std::strncpy(reinterpret_cast<char*>(r.diary_text), diary, 41);
-        r.bar_end = bar_end;
+        set_text(r.temperature_text, temperature);
+        set_text(r.sex_text, sex);
+        set_text(r.diary_text, diary);
+        bool out_of_range;
+        r.bar_end = bar_end_for_temperature(r.temperature_text, &out_of_range);
         return *this;
     }
     std::string bytes() const

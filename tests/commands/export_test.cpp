@@ -18,8 +18,8 @@ using ExportTest = CommandTest;
 
 TEST_F(ExportTest, EveryMonthOfTheFolderOldestFirstOneLineADayThatHoldsAnything)
 {
-    write_month(january, MonthRecords(january).day(1, "36.3", "", "", 208));
-    write_month(november, MonthRecords(november).day(30, "36.55", "1", hospital, 228));
+    write_month(january, MonthRecords(january).day(1, "36.3"));
+    write_month(november, MonthRecords(november).day(30, "36.55", "1", hospital));
     write_month(december,
                 MonthRecords(december).day(2, "", "2", "a,\"b\"").day(31, "37.6", "", twenty));
     write_bytes(dir_ / "notes.txt", "not a month");

@@ -1,0 +1,236 @@
+// diary98 import: CSV rows into month files through the month store; the
+// round trip with export, conflicts, refusals and months held by the diary.
+#include <fcntl.h>
+
+#include "commands_fixture.h"
+
+namespace {
+
+constexpr Month february{2026, 2}, leap_february{2028, 2}, april{2026, 4}, october{2026, 10},
+    december{2026, 12};
+
+constexpr char twenty[] =  // あいうえおかきくけこさしすせそたちつてと
+    "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1"
+    "\x82\xb3\x82\xb5\x82\xb7\x82\xb9\x82\xbb\x82\xbd\x82\xbf\x82\xc2\x82\xc4\x82\xc6";
+constexpr char hospital[] = "\x95"
+                            "a\x89@\x81"
+                            "A\x96\xf2\x81`";    // 病院、薬〜 (8160h)
+constexpr char vendor[] = "\x87@\x81\xe0\x81`";  // ①≒〜
+constexpr char kana[] = "\xb1\xb2\xb3";          // ｱｲｳ
+
+using ImportTest = CommandTest;
+
+TEST_F(ImportTest, ExportThenImportIntoAnEmptyFolderGivesTheSameBytes)
+{
+    MonthRecords full(february);  // 28 days, every field of every day filled
+    const char* texts[] = {twenty, hospital, vendor, kana, "a \"quoted\", comma", "~\\"};
+    for (int day = 1; day <= 28; day++) {
+        char t[8];
+        std::snprintf(t, sizeof t, "36.%d", 10 + day);
+        full.day(day, t, day % 2 ? "1" : "12", texts[day % 6]);
+    }
+    MonthRecords leap(leap_february);  // 29 days, some empty
+    leap.day(1, "36.3").day(29, "36.45", "", twenty);
+    MonthRecords gaps(april);  // 30 days: a SEX alone, a diary text alone, a bare temperature
+    gaps.day(2, "", "1").day(15, "", "", hospital).day(30, "37.6");
+    MonthRecords out_of_scale(december);
+    out_of_scale.day(1, "35").day(2, "-").day(31, "37.5", "2", twenty);
+    write_month(february, full);
+    write_month(leap_february, leap);
+    write_month(april, gaps);
+    write_month(december, out_of_scale);
+
+    Outcome exported = run({"export", "-o", "all.csv"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    std::filesystem::create_directory(dir_ / "empty");
+    Outcome imported = run({"import", "all.csv", "--dir", "empty"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err, "");
+    EXPECT_EQ(imported.out, "empty/nore12602.dat: 28 days written, a new month\n"
+                            "empty/nore12604.dat: 3 days written, a new month\n"
+                            "empty/nore12612.dat: 3 days written, a new month\n"
+                            "empty/nore12802.dat: 2 days written, a new month\n");
+    for (Month m : {february, leap_february, april, december})
+        EXPECT_EQ(read_bytes(dir_ / "empty" / month_file_name(m)), read_bytes(month_path(m)))
+            << month_file_name(m);
+
+    // Imported again, every value is the same: nothing is written, nothing listed.
+    Outcome again = run({"import", "all.csv", "--dir", "empty"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err, "");
+}
+
+TEST_F(ImportTest, TheTemperatureGetsTheBarEndTheFieldEditGivesIt)
+{
+    write_bytes(dir_ / "in.csv",
+                "date,temperature\n2026-10-01,36.3\n2026-10-02,37.51\n2026-10-03,36.7\n");
+    ASSERT_EQ(run({"import", "in.csv"}).status, 0);
+    MonthRecords m;
+    std::string bytes = read_bytes(month_path(october));
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(MONTH_FILE_SIZE));
+    std::memcpy(m.records, bytes.data(), MONTH_FILE_SIZE);
+    EXPECT_EQ(m.records[0].bar_end, 208) << "36.3 is just below 209 and truncated";
+    EXPECT_EQ(m.records[1].bar_end, 153) << "above the scale: no bar";
+    EXPECT_EQ(m.records[2].bar_end, 237);
+    EXPECT_EQ(m.records[3].bar_end, 0) << "a day not in the CSV is as a new month has it";
+    EXPECT_EQ(m.records[30].day, 31) << "the new month has its dates";
+}
+
+TEST_F(ImportTest, DripsTemperaturesComeInAndItsOtherColumnsAreNotTheDiarys)
+{
+    write_month(october, MonthRecords(october).day(2, "", "1", hospital));
+    write_bytes(
+        dir_ / "drip.csv",
+        "date,temperature.value,temperature.exclude,temperature.time,bleeding.value,note.value\n"
+        "2026-10-01,36.55,false,07:00,,\n"
+        "2026-10-02,36.4,false,07:10,2,\"cramps, mild\"\n"
+        "2026-10-03,,,,1,\n");
+    Outcome r = run({"import", "drip.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "./nore12610.dat: 2 days written\n");
+    MonthRecords expected(october);
+    expected.day(1, "36.55").day(2, "36.4", "1", hospital);
+    EXPECT_EQ(read_bytes(month_path(october)), expected.bytes());
+}
+
+TEST_F(ImportTest, ADayHoldingOtherValuesIsKeptAndListedUnlessReplace)
+{
+    MonthRecords before(october);
+    before.day(3, "36.5", "", "old").day(5, "36.2");
+    write_month(october, before);
+    write_bytes(dir_ / "in.csv", "date,temperature,sex,diary\n"
+                                 "2026-10-03,36.6,1,new\n"  // temperature and diary differ
+                                 "2026-10-04,36.7,,\n"      // a day that held nothing
+                                 "2026-10-05,36.2,2,\n");   // the same temperature, a new SEX
+    Outcome kept = run({"import", "in.csv"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err,
+              "diary98 import: in.csv, line 2: 2026-10-03: the temperature is \"36.5\" in "
+              "./nore12610.dat, \"36.6\" in the CSV\n"
+              "diary98 import: in.csv, line 2: 2026-10-03: the diary text is \"old\" in "
+              "./nore12610.dat, \"new\" in the CSV\n"
+              "diary98 import: 1 day kept as they were (--replace overwrites)\n");
+    MonthRecords after = before;
+    after.day(4, "36.7").day(5, "36.2", "2");
+    EXPECT_EQ(read_bytes(month_path(october)), after.bytes()) << "day 3 is kept whole";
+
+    Outcome replaced = run({"import", "in.csv", "--replace"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    after.day(3, "36.6", "1", "new");
+    EXPECT_EQ(read_bytes(month_path(october)), after.bytes());
+}
+
+TEST_F(ImportTest, ARefusedRowStopsTheImportWithItsLineUnlessSkipBad)
+{
+    MonthRecords before(october);
+    before.day(1, "36.5");
+    write_month(october, before);
+    std::string csv = "date,temperature,sex,diary\n"
+                      "2026-10-02,36.4,,\n"
+                      "2026-02-29,36.4,,\n"
+                      "2026-10-1,36.4,,\n"
+                      "2026-10-02,36.3,,\n"
+                      "2026-10-03,\"36,5\",,\n"
+                      "2026-10-04,36.555,,\n"
+                      "2026-10-05,,123,\n"
+                      "2026-10-06,,,あいうえおかきくけこさしすせそたちつてとな\n"
+                      "2026-10-07,,,熱\U0001F321\n"
+                      "2026-10-08,,,\"two\nlines\"\n"
+                      "2026-10-09,36.4\n"
+                      "2026-11-01,,,\x93\xfa\n"
+                      "2026-11-02,36.6,,ok\n";
+    write_bytes(dir_ / "in.csv", csv);
+    std::string refusals =
+        "diary98 import: in.csv, line 3: \"2026-02-29\" is no day (YYYY-MM-DD, 1900 to 9999)\n"
+        "diary98 import: in.csv, line 4: \"2026-10-1\" is no day (YYYY-MM-DD, 1900 to 9999)\n"
+        "diary98 import: in.csv, line 5: the day is already on line 2\n"
+        "diary98 import: in.csv, line 6: the temperature 36,5 is not a number as the diary "
+        "takes it (digits, . and -)\n"
+        "diary98 import: in.csv, line 7: the temperature is 6 bytes in Shift JIS, more than its 5\n"
+        "diary98 import: in.csv, line 8: the SEX is 3 bytes in Shift JIS, more than its 2\n"
+        "diary98 import: in.csv, line 9: the diary text is 42 bytes in Shift JIS, more than its 40 "
+        "(20 double-byte characters)\n"
+        "diary98 import: in.csv, line 10: the diary text holds \U0001F321, which Shift JIS cannot "
+        "hold\n"
+        "diary98 import: in.csv, line 11: the diary text holds a control character (a line break "
+        "or a tab)\n"
+        "diary98 import: in.csv, line 13: 2 fields where the header has 4\n"
+        "diary98 import: in.csv, line 14: the diary text is not UTF-8\n";
+
+    Outcome refused = run({"import", "in.csv"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              refusals + "diary98 import: nothing written (--skip-bad imports the other rows)\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(read_bytes(month_path(october)), before.bytes());
+    EXPECT_FALSE(std::filesystem::exists(month_path({2026, 11})));
+
+    Outcome skipped = run({"import", "in.csv", "--skip-bad"});
+    EXPECT_EQ(skipped.status, 1);
+    EXPECT_EQ(skipped.err, refusals);
+    EXPECT_EQ(skipped.out,
+              "./nore12610.dat: 1 day written\n./nore12611.dat: 1 day written, a new month\n");
+    before.day(2, "36.4");
+    EXPECT_EQ(read_bytes(month_path(october)), before.bytes());
+}
+
+TEST_F(ImportTest, TextThatIsNoCsvOrHasNoDateColumnIsRefusedWhole)
+{
+    struct Case {
+        const char* csv;
+        const char* message;
+    } cases[] = {
+        {"date,temperature\n2026-10-01,3\"6\n", "line 2: not CSV"},
+        {"day,temperature\n2026-10-01,36.5\n", "line 1: the header names no date column"},
+        {"2026-10-01,36.5,,\n", "line 1: the header names no date column"},
+        {"date,weight\n2026-10-01,52\n", "line 1: the header names no date column"},
+    };
+    for (const Case& c : cases) {
+        write_bytes(dir_ / "in.csv", c.csv);
+        Outcome r = run({"import", "in.csv", "--skip-bad"});
+        EXPECT_EQ(r.status, 1) << c.csv;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(month_path(october))) << c.csv;
+    }
+}
+
+TEST_F(ImportTest, AMonthOpenInTheDiaryStopsTheWholeImport)
+{
+    write_month(october, MonthRecords(october).day(1, "36.5"));
+    std::string before = read_bytes(month_path(october));
+    // The diary holds its month with an exclusive lock on the month file.
+    int held = open(month_path(october).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    write_bytes(dir_ / "in.csv", "date,temperature\n2026-10-02,36.4\n2026-11-01,36.4\n");
+
+    Outcome r = run({"import", "in.csv"});
+    close(held);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nore12610.dat: in use by another copy of the diary"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_bytes(month_path(october)), before);
+    EXPECT_FALSE(std::filesystem::exists(month_path({2026, 11}))) << "nothing written anywhere";
+}
+
+TEST_F(ImportTest, WrongCommandLines)
+{
+    write_bytes(dir_ / "in.csv", "date,temperature\n2026-10-02,36.4\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"import"}, "name one CSV file"},
+        {{"import", "in.csv", "other.csv"}, "name one CSV file"},
+        {{"import", "missing.csv"}, "missing.csv: No such file or directory"},
+        {{"import", "in.csv", "--force"}, "unrecognized option '--force'"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(month_path(october)));
+    }
+}
+
+}  // namespace
