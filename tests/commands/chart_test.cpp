@@ -193,6 +193,23 @@ TEST_F(ChartTest, DefaultNameIsTheRangeAndIsPrinted)
     EXPECT_TRUE(std::filesystem::exists(dir_ / "chart-2026-11-2026-12.pdf"));
 }
 
+// The README's chart: its three months import whole and show three cycles' shifts.
+TEST_F(CommandTest, TheReadmeSampleImportsAndChartsItsThreeShifts)
+{
+    std::filesystem::path tests =
+        std::filesystem::path(DIARY98_TEST_DATA).parent_path().parent_path();
+    std::string sample = (tests.parent_path() / "docs" / "chart-sample.csv").string();
+    Outcome imported = run({"import", sample});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    Outcome chart = run({"chart", "-o", "sample.pdf"});
+    ASSERT_EQ(chart.status, 0) << chart.err;
+    std::string text = command_output("pdftotext '" + (dir_ / "sample.pdf").string() + "' -");
+    int coverlines = 0;
+    for (size_t at = 0; (at = text.find("カバーライン", at)) != std::string::npos; at++)
+        coverlines++;
+    EXPECT_EQ(coverlines, 3 + 1) << "three labels and the note at the foot\n" << text;
+}
+
 TEST_F(ChartTest, WrongRangesNamesAndFoldersAreRefusedAndNothingIsWritten)
 {
     std::filesystem::create_directory(dir_ / "empty");

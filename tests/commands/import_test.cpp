@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include "commands_fixture.h"
+#include "month/month_store.h"
 
 namespace {
 
@@ -211,6 +212,29 @@ TEST_F(ImportTest, AMonthOpenInTheDiaryStopsTheWholeImport)
         << r.err;
     EXPECT_EQ(read_bytes(month_path(october)), before);
     EXPECT_FALSE(std::filesystem::exists(month_path({2026, 11}))) << "nothing written anywhere";
+}
+
+TEST_F(ImportTest, AMonthWithUnsavedEditsOfAnEndedDiaryRunIsLeftForTheDiary)
+{
+    MonthRecords saved(october), typed(october);
+    saved.day(1, "36.5");
+    typed.day(1, "36.5").day(2, "36.6");
+    write_month(october, saved);
+    {
+        // A diary run that kept its edits and was then killed.
+        StoreError error;
+        auto store = MonthStore::open(month_path(october).string(), october, &error);
+        ASSERT_TRUE(store) << describe(error);
+        ASSERT_EQ(store->keep(
+                      MonthBytes(reinterpret_cast<const uint8_t*>(typed.records), MONTH_FILE_SIZE),
+                      &error),
+                  StoreStatus::done);
+    }
+    write_bytes(dir_ / "in.csv", "date,temperature\n2026-10-03,36.4\n");
+    Outcome r = run({"import", "in.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("left unsaved edits"), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes(month_path(october)), saved.bytes());
 }
 
 TEST_F(ImportTest, WrongCommandLines)
