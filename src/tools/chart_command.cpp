@@ -1,17 +1,14 @@
 // `diary98 chart`: the temperature chart of a run of months, from their
 // month files in a folder, as PDF, PNG or SVG.
 #include <getopt.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "tools/chart.h"
 #include "tools/month_folder.h"
+#include "tools/output_file.h"
 #include "tools/subcommands.h"
 #include "tools/text_encoding.h"
 
@@ -137,30 +134,6 @@ std::vector<Reading> readings(const Chart& chart)
     return days;
 }
 
-// The chart appears whole or not at all: drawn into a new file beside the
-// output, then renamed over it.
-bool write_chart(const Chart& chart, const std::string& output, ChartFormat format)
-{
-    std::string temporary = output + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        std::perror(("diary98 chart: " + output).c_str());
-        return false;
-    }
-    close(fd);
-    std::string error;
-    bool ok = draw_chart(chart, temporary, format, &error);
-    if (ok && std::rename(temporary.c_str(), output.c_str()) != 0) {
-        error = output + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
-        unlink(temporary.c_str());
-    }
-    return ok;
-}
-
 }  // namespace
 
 int run_chart(int argc, char** argv)
@@ -189,7 +162,13 @@ int run_chart(int argc, char** argv)
     for (std::optional<Month> m = chart.from; m && *m <= chart.to; m = next_month(*m))
         if (!add_month(options.dir, *m, &chart)) return EXIT_INCOMPLETE;
     chart.shifts = find_temperature_shifts(readings(chart));
-    if (!write_chart(chart, output, *format)) return EXIT_INCOMPLETE;
+    auto draw = [&](const std::string& temporary, std::string* error) {
+        return draw_chart(chart, temporary, *format, error);
+    };
+    if (!write_whole_file(output, draw, &error)) {
+        std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
+        return EXIT_INCOMPLETE;
+    }
     if (options.output.empty()) std::printf("%s\n", output.c_str());
     return EXIT_DONE;
 }

@@ -327,6 +327,7 @@ bool draw_chart(const Chart& chart, const std::string& path, ChartFormat format,
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) *error = path + ": " + cairo_status_to_string(status);
+    if (status != CAIRO_STATUS_SUCCESS)
+        *error = std::string("the chart cannot be written: ") + cairo_status_to_string(status);
     return status == CAIRO_STATUS_SUCCESS;
 }

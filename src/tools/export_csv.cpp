@@ -10,13 +10,16 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/csv_file.h"
 #include "tools/month_folder.h"
+#include "tools/output_file.h"
 #include "tools/subcommands.h"
 #include "tools/text_encoding.h"
 
@@ -172,16 +175,19 @@ bool resolve_sources(const Options& options, std::vector<std::string>* sources)
 
 bool write_output(const std::string& output, const std::string& csv)
 {
-    FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
-    if (!out) {
-        std::perror(("diary98 export: " + output).c_str());
-        return false;
+    std::string error;
+    if (output.empty()) {
+        bool ok = std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size();
+        if (std::fflush(stdout) == 0 && ok) return true;
+        error = std::string("standard output: ") + std::strerror(errno);
+    } else {
+        auto fill = [&](const std::string& temporary, std::string* e) {
+            return write_bytes_to(temporary, csv, e);
+        };
+        if (write_whole_file(output, fill, &error)) return true;
     }
-    bool ok = std::fwrite(csv.data(), 1, csv.size(), out) == csv.size();
-    ok = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && ok;
-    if (!ok)
-        std::perror(("diary98 export: " + (output.empty() ? "standard output" : output)).c_str());
-    return ok;
+    std::fprintf(stderr, "diary98 export: %s\n", error.c_str());
+    return false;
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ TEST_F(ExportTest, GivenMonthsAndFilesInTheirOrderIntoAFile)
 
     Outcome elsewhere = run({"export", "--dir", "old/..", "2026/12"});
     EXPECT_EQ(elsewhere.out, "date,temperature,sex,diary\r\n2026-12-03,36.4,,\r\n");
+
+    // The CSV is as private as the month files, and appears whole or not at all.
+    EXPECT_EQ(std::filesystem::status(dir_ / "out.csv").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Outcome nowhere = run({"export", "-o", "no/such/folder/out.csv"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.err, "diary98 export: no/such/folder/out.csv: No such file or directory\n");
 }
 
 TEST_F(ExportTest, DamagedRecordsGoOutAsFarAsTheyAreSoundAndAreReported)
