@@ -150,11 +150,15 @@ std::optional<std::string> field_text(Import& im, int line, Field f, const std::
     } else if (!e.unconvertible.empty()) {
         refuse(im, line,
                "the " + name + " holds " + e.unconvertible + ", which Shift JIS cannot hold");
+    } else if (static_cast<int>(e.sjis.size()) > field_limits[f] && f != diary) {
+        refuse(im, line,
+               "the " + name + " " + utf8 + " is longer than " + std::to_string(field_limits[f]) +
+                   " characters");
     } else if (static_cast<int>(e.sjis.size()) > field_limits[f]) {
         refuse(im, line,
                "the " + name + " is " + std::to_string(e.sjis.size()) +
-                   " bytes in Shift JIS, more than its " + std::to_string(field_limits[f]) +
-                   (f == diary ? " (20 double-byte characters)" : ""));
+                   " bytes in Shift JIS, more than " + std::to_string(field_limits[f]) + " (" +
+                   std::to_string(field_limits[f] / 2) + " double-byte characters)");
     } else {
         return std::move(e.sjis);
     }
