@@ -1,6 +1,5 @@
 // `diary98 chart`: the temperature chart of a run of months, from their
 // month files in a folder, as PDF, PNG or SVG.
-#include <getopt.h>
 
 #include <cstdio>
 #include <string>
@@ -29,37 +28,6 @@ constexpr char usage[] =
     "Exit status: 0 done, 1 no month to chart or the chart could not be written,\n"
     "2 a wrong command line.\n";
 
-struct Options {
-    std::string dir = ".";
-    std::string output;
-    std::vector<std::string> months;
-};
-
-int parse_options(int argc, char** argv, Options* options)
-{
-    static const option long_options[] = {
-        {"dir", required_argument, nullptr, 'd'},
-        {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
-    optind = 0;
-    for (int c; (c = getopt_long(argc, argv, "d:o:h", long_options, nullptr)) != -1;) {
-        switch (c) {
-        case 'd': options->dir = optarg; break;
-        case 'o': options->output = optarg; break;
-        case 'h': std::fputs(usage, stdout); return EXIT_DONE;
-        default: std::fputs("Try 'diary98 chart --help'.\n", stderr); return EXIT_USAGE;
-        }
-    }
-    options->months.assign(argv + optind, argv + argc);
-    if (options->months.size() > 2) {
-        std::fputs("diary98 chart: at most two months, FROM and TO\n", stderr);
-        return EXIT_USAGE;
-    }
-    return -1;
-}
-
 std::optional<ChartFormat> format_of(std::string_view path)
 {
     if (path.ends_with(".pdf")) return ChartFormat::pdf;
@@ -70,15 +38,15 @@ std::optional<ChartFormat> format_of(std::string_view path)
 
 // FROM and TO from the arguments and the folder's months; a status to end
 // with, or -1 to go on.
-int choose_range(const Options& options, const std::vector<FolderMonth>& files, Month* from,
+int choose_range(const FolderOptions& options, const std::vector<FolderMonth>& files, Month* from,
                  Month* to)
 {
     std::optional<Month> given[2];
-    for (size_t i = 0; i < options.months.size(); i++) {
-        given[i] = parse_month(options.months[i]);
+    for (size_t i = 0; i < options.arguments.size(); i++) {
+        given[i] = parse_month(options.arguments[i]);
         if (!given[i]) {
             std::fprintf(stderr, "diary98 chart: %s: not a month (2026-11, 2026/11 or 202611)\n",
-                         options.months[i].c_str());
+                         options.arguments[i].c_str());
             return EXIT_USAGE;
         }
     }
@@ -138,8 +106,12 @@ std::vector<Reading> readings(const Chart& chart)
 
 int run_chart(int argc, char** argv)
 {
-    Options options;
-    if (int status = parse_options(argc, argv, &options); status >= 0) return status;
+    FolderOptions options;
+    if (int status = parse_folder_options(argc, argv, usage, &options); status >= 0) return status;
+    if (options.arguments.size() > 2) {
+        std::fputs("diary98 chart: at most two months, FROM and TO\n", stderr);
+        return EXIT_USAGE;
+    }
     std::vector<FolderMonth> files;
     std::string error;
     if (!list_month_files(options.dir, &files, &error)) {

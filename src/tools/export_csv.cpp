@@ -7,7 +7,6 @@
 // A record that is not sound (a date that is not its day, a text without its
 // terminator or with bytes that are not Shift JIS) is written as far as it is
 // sound and reported on stderr with its file and day.
-#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,12 +35,6 @@ constexpr char usage[] =
     "  -h, --help     this text\n"
     "Exit status: 0 done, 1 a record was damaged (reported; the rest is exported)\n"
     "or the output could not be written, 2 a wrong command line.\n";
-
-struct Options {
-    std::string dir = ".";
-    std::string output;  // empty: standard output
-    std::vector<std::string> sources;
-};
 
 struct Exporter {
     std::string csv;
@@ -123,34 +116,12 @@ void export_month(Exporter& e, const std::string& path, Month month, const Month
     }
 }
 
-// Parses the options; a status to end with, or -1 to go on.
-int parse_options(int argc, char** argv, Options* options)
-{
-    static const option long_options[] = {
-        {"dir", required_argument, nullptr, 'd'},
-        {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
-    optind = 0;
-    for (int c; (c = getopt_long(argc, argv, "d:o:h", long_options, nullptr)) != -1;) {
-        switch (c) {
-        case 'd': options->dir = optarg; break;
-        case 'o': options->output = optarg; break;
-        case 'h': std::fputs(usage, stdout); return EXIT_DONE;
-        default: std::fputs("Try 'diary98 export --help'.\n", stderr); return EXIT_USAGE;
-        }
-    }
-    options->sources.assign(argv + optind, argv + argc);
-    return -1;
-}
-
 // The files to export, in the order given (default: the folder's months,
 // oldest first). A month or file that is not there is a wrong command line.
-bool resolve_sources(const Options& options, std::vector<std::string>* sources)
+bool resolve_sources(const FolderOptions& options, std::vector<std::string>* sources)
 {
     std::string error;
-    if (options.sources.empty()) {
+    if (options.arguments.empty()) {
         std::vector<FolderMonth> months;
         if (!list_month_files(options.dir, &months, &error)) {
             std::fprintf(stderr, "diary98 export: %s\n", error.c_str());
@@ -161,7 +132,7 @@ bool resolve_sources(const Options& options, std::vector<std::string>* sources)
             std::fprintf(stderr, "diary98 export: no month files in %s\n", options.dir.c_str());
         return true;
     }
-    for (const std::string& argument : options.sources) {
+    for (const std::string& argument : options.arguments) {
         std::optional<Month> month = parse_month(argument);
         std::string path = month ? month_file_path(options.dir, *month) : argument;
         if (access(path.c_str(), F_OK) != 0) {
@@ -194,8 +165,8 @@ bool write_output(const std::string& output, const std::string& csv)
 
 int run_export(int argc, char** argv)
 {
-    Options options;
-    if (int status = parse_options(argc, argv, &options); status >= 0) return status;
+    FolderOptions options;
+    if (int status = parse_folder_options(argc, argv, usage, &options); status >= 0) return status;
     std::vector<std::string> sources;
     if (!resolve_sources(options, &sources)) return EXIT_USAGE;
 

@@ -1,5 +1,8 @@
 #include "tools/subcommands.h"
 
+#include <getopt.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,4 +31,25 @@ int run_subcommand(const Subcommand& command, int argc, char** argv)
     arguments[0] = name.data();
     arguments.push_back(nullptr);
     return command.run(argc - 1, arguments.data());
+}
+
+int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options)
+{
+    static const option long_options[] = {
+        {"dir", required_argument, nullptr, 'd'},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    optind = 0;
+    for (int c; (c = getopt_long(argc, argv, "d:o:h", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 'd': options->dir = optarg; break;
+        case 'o': options->output = optarg; break;
+        case 'h': std::fputs(usage, stdout); return EXIT_DONE;
+        default: std::fprintf(stderr, "Try '%s --help'.\n", argv[0]); return EXIT_USAGE;
+        }
+    }
+    options->arguments.assign(argv + optind, argv + argc);
+    return -1;
 }

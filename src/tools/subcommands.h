@@ -3,6 +3,9 @@
 // module and never starts the machine or opens a window.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Exit statuses of every subcommand.
 constexpr int EXIT_DONE = 0;        // everything asked was done
 constexpr int EXIT_INCOMPLETE = 1;  // something was damaged, refused, left out or not written
@@ -20,6 +23,16 @@ extern const Subcommand subcommands[3];
 const Subcommand* find_subcommand(const char* name);
 // Runs the subcommand that argv[1] names; argv[0] is the program.
 int run_subcommand(const Subcommand& command, int argc, char** argv);
+
+// The options export and chart share; what follows them are the arguments.
+struct FolderOptions {
+    std::string dir = ".";  // --dir, -d: the folder of the month files
+    std::string output;     // --output, -o; empty when not given
+    std::vector<std::string> arguments;
+};
+// Reads them with getopt_long, answering --help with usage; a status to
+// end with, or -1 to go on.
+int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options);
 
 int run_export(int argc, char** argv);
 int run_import(int argc, char** argv);
