@@ -16,6 +16,14 @@ const Subcommand subcommands[3] = {
      "a printable temperature chart with the coverline", run_chart},
 };
 
+std::string subcommands_help()
+{
+    std::string text = "\nSubcommands, which open no window (each answers --help):\n";
+    for (const Subcommand& command : subcommands)
+        text += std::string("  diary98 ") + command.synopsis + "\n      " + command.summary + "\n";
+    return text;
+}
+
 const Subcommand* find_subcommand(const char* name)
 {
     for (const Subcommand& command : subcommands)

@@ -19,6 +19,9 @@ struct Subcommand {
 };
 extern const Subcommand subcommands[3];
 
+// The subcommands' part of the program's --help: each one's usage and summary.
+std::string subcommands_help();
+
 // The subcommand the program's first argument names, or nullptr.
 const Subcommand* find_subcommand(const char* name);
 // Runs the subcommand that argv[1] names; argv[0] is the program.
