@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "month/month_format.h"
+#include "screen/graph.h"
 #include "tools/subcommands.h"
 
 namespace {

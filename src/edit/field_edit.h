@@ -9,7 +9,5 @@ extern InputHistory temperature_history;
 extern InputHistory sex_history;
 extern InputHistory diary_history;
 
-// The temperature's bar_end comes from bar_end_for_temperature (month_format.h),
-// which the tools that write month files share.
 int16_t edit_field();
 void field_edit_reset();

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -24,15 +23,6 @@ std::optional<int> number(std::string_view digits)
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return value;
 }
-
-constexpr float pixels_per_degree = 70.0f;
-constexpr float graph_left = 153.0f;
-static_assert(graph_left == BAR_END_NONE);
-static_assert(graph_left + (HIGHEST_TEMPERATURE - LOWEST_TEMPERATURE) * pixels_per_degree ==
-              BAR_END_FULL);
-
-bool is_blank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 std::optional<Month> valid(int year, int month)
 {
@@ -153,45 +143,4 @@ void stamp_dates(DayRecord* records, Month m)
         records[i].month = static_cast<uint8_t>(m.month);
         records[i].day = static_cast<uint8_t>(i + 1);
     }
-}
-
-// With at most six digits the digits and the power of ten are exact, so the
-// one division rounds as strtod does.
-std::optional<double> temperature_value(const uint8_t* text)
-{
-    size_t size = sizeof(DayRecord::temperature_text);
-    if (const void* end = std::memchr(text, 0, size))
-        size = static_cast<size_t>(static_cast<const uint8_t*>(end) - text);
-    size_t i = 0;
-    while (i < size && is_blank(text[i])) i++;
-    bool negative = false;
-    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    double digits = 0, scale = 1;
-    bool point = false, any_digit = false;
-    for (; i < size; i++) {
-        if (text[i] == '.' && !point) {
-            point = true;
-        } else if (is_digit(text[i])) {
-            digits = digits * 10 + (text[i] - '0');
-            if (point) scale *= 10;
-            any_digit = true;
-        } else {
-            break;
-        }
-    }
-    if (!any_digit) return std::nullopt;
-    double value = digits / scale;
-    return negative ? -value : value;
-}
-
-int16_t bar_end_for_temperature(const uint8_t* text, bool* out_of_range)
-{
-    *out_of_range = false;
-    if (text[0] == 0) return BAR_END_NONE;
-    std::optional<double> t = temperature_value(text);
-    if (!t || !(*t >= LOWEST_TEMPERATURE && *t <= HIGHEST_TEMPERATURE)) {
-        *out_of_range = true;
-        return BAR_END_NONE;
-    }
-    return static_cast<int16_t>((*t - LOWEST_TEMPERATURE) * pixels_per_degree + graph_left);
 }

@@ -77,20 +77,3 @@ std::optional<Month> month_of_records(const DayRecord* records);
 void stamp_dates(DayRecord* records, Month m);
 // True when the record's date is a real day of a valid month.
 bool record_has_valid_date(const DayRecord& r);
-
-// The graph's scale: a temperature from 35.5 to 37.5 degrees ends its bar at
-// x 153 + (t - 35.5) * 70, so 35.5 gives 153 (no length) and 37.5 gives 293.
-constexpr float LOWEST_TEMPERATURE = 35.5f;
-constexpr float HIGHEST_TEMPERATURE = 37.5f;
-constexpr int16_t BAR_END_NONE = 153;
-constexpr int16_t BAR_END_FULL = 293;
-
-// The temperature a text stands for, read as the field edit reads it: its
-// leading decimal number as strtod takes it (blanks, a sign, digits with a
-// point), in any locale; nullopt when the text does not begin with one. Reads
-// no further than the field's 6 bytes, so a text without its terminator is safe.
-std::optional<double> temperature_value(const uint8_t* text);
-// bar_end for a temperature text: 153..293, 153 when the text is empty and
-// when it is no temperature in 35.5..37.5 (then *out_of_range is set: the
-// diary beeps).
-int16_t bar_end_for_temperature(const uint8_t* text, bool* out_of_range);

@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr float lowest_temperature = 35.5f;
-constexpr float highest_temperature = 37.5f;
-constexpr float dots_per_degree = 70.0f;
-static_assert(BAR_START + (highest_temperature - lowest_temperature) * dots_per_degree == BAR_FULL);
-
 constexpr int16_t FIRST_BAND = FIRST_DAY_ROW - 1;
 constexpr int16_t LAST_BAND = LAST_DAY_ROW - 1;
 constexpr int16_t ERASE_END = BAR_FULL - 1;  // one short of full scale, as the erase always was
@@ -63,48 +58,7 @@ DayRecord* current_record()
     return &diary.month_records[diary.current_day];
 }
 
-// The text's leading decimal number as strtod reads it (blanks, a sign,
-// digits with a point, 0 when there is none), but no further than the
-// field's own bytes and in any locale. With at most six digits the digits
-// and the power of ten are exact, so the one division rounds as strtod does.
-double leading_number(const uint8_t* text, size_t size)
-{
-    size_t i = 0;
-    while (i < size && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
-    bool negative = false;
-    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    double digits = 0, scale = 1;
-    bool point = false;
-    for (; i < size; i++) {
-        if (text[i] == '.' && !point) {
-            point = true;
-        } else if (text[i] >= '0' && text[i] <= '9') {
-            digits = digits * 10 + (text[i] - '0');
-            if (point) scale *= 10;
-        } else {
-            break;
-        }
-    }
-    double value = digits / scale;
-    return negative ? -value : value;
-}
-
 }  // namespace
-
-int16_t bar_end_for_temperature(const uint8_t* text, bool* out_of_range)
-{
-    *out_of_range = false;
-    if (text[0] == 0) return BAR_START;
-    size_t size = sizeof(DayRecord::temperature_text);
-    const void* end = std::memchr(text, 0, size);
-    if (end) size = static_cast<size_t>(static_cast<const uint8_t*>(end) - text);
-    double t = leading_number(text, size);
-    if (!(t >= lowest_temperature && t <= highest_temperature)) {
-        *out_of_range = true;
-        return BAR_START;
-    }
-    return static_cast<int16_t>((t - lowest_temperature) * dots_per_degree + BAR_START);
-}
 
 void draw_graph()
 {

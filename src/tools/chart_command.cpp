@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/graph.h"
 #include "tools/chart.h"
 #include "tools/month_folder.h"
 #include "tools/output_file.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "month/month_store.h"
+#include "screen/graph.h"
 #include "tools/csv_file.h"
 #include "tools/month_folder.h"
 #include "tools/subcommands.h"

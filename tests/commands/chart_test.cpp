@@ -196,9 +196,8 @@ TEST_F(ChartTest, DefaultNameIsTheRangeAndIsPrinted)
 // The README's chart: its three months import whole and show three cycles' shifts.
 TEST_F(CommandTest, TheReadmeSampleImportsAndChartsItsThreeShifts)
 {
-    std::filesystem::path tests =
-        std::filesystem::path(DIARY98_TEST_DATA).parent_path().parent_path();
-    std::string sample = (tests.parent_path() / "docs" / "chart-sample.csv").string();
+    std::string sample =
+        (std::filesystem::path(DIARY98_SOURCE_DIR) / "docs" / "chart-sample.csv").string();
     Outcome imported = run({"import", sample});
     ASSERT_EQ(imported.status, 0) << imported.err;
     Outcome chart = run({"chart", "-o", "sample.pdf"});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "month/month_format.h"
+#include "screen/graph.h"
 
 #ifndef DIARY98_BINARY
 #error "DIARY98_BINARY names the program under test"

@@ -1,5 +1,6 @@
 // The temperature bars over the frame's graph column.
 #include <cstring>
+#include <optional>
 
 #include "../pc98/graphics_fixture.h"
 #include "app/diary_state.h"
@@ -62,6 +63,23 @@ TEST(BarEnd, FromTheTemperatureAsTyped)
         bool out_of_range = !c.beep;
         EXPECT_EQ(bar_end_for_temperature(field, &out_of_range), c.bar_end) << '"' << c.text << '"';
         EXPECT_EQ(out_of_range, c.beep) << '"' << c.text << '"';
+    }
+}
+
+TEST(BarEnd, TemperatureValueIsTheLeadingNumberOrNone)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"36.5", 36.5},      {" 36", 36.0},         {"-1", -1.0},       {"36.5.", 36.5},
+        {".5", 0.5},         {"7x", 7.0},           {"", std::nullopt}, {"-", std::nullopt},
+        {".", std::nullopt}, {"x36", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        uint8_t field[6] = {};
+        std::memcpy(field, c.text, std::strlen(c.text));
+        EXPECT_EQ(temperature_value(field), c.value) << '"' << c.text << '"';
     }
 }
 
