@@ -49,12 +49,13 @@ e2e_cleanup() {
 
 # Starts Xvfb on a display number it picks itself (-displayfd: the first free
 # one, written back once the server accepts connections), its screen
-# E2E_SCREEN (width x height x depth) large.
+# E2E_SCREEN (width x height x depth) large. -noreset keeps the server as it
+# is when its last client leaves, as a desktop's server stays.
 E2E_SCREEN=${E2E_SCREEN:-1280x1024x24}
 e2e_start_xvfb() {
   local fifo="$E2E_DIR/xvfb-display"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp 3>"$fifo" 2>"$E2E_DIR/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -noreset -nolisten tcp 3>"$fifo" 2>"$E2E_DIR/xvfb.log" &
   E2E_XVFB_PID=$!
   local number=""
   read -r -t 20 number <"$fifo" || true
@@ -212,6 +213,9 @@ e2e_screenshot() {
   import -window root "$E2E_ARTEFACTS/$E2E_NAME-$1.png" 2>/dev/null &&
     e2e_log "screenshot: $E2E_ARTEFACTS/$E2E_NAME-$1.png"
 }
+
+# e2e_pixel FILE X Y: the colour of one pixel of a picture, as RRGGBB.
+e2e_pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 
 e2e_expect_eq() {  # what, expected, actual
   [[ $2 == "$3" ]] || e2e_fail "$1: expected '$2', got '$3'"

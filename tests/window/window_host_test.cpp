@@ -1,6 +1,6 @@
 // The window host's own pieces that need no display: the PC to PC-98 key
-// table, text conversion for the console, where the frame sits and how an
-// input method's composition is drawn over it.
+// table, text conversion for the console, where the frame sits, how it is
+// scaled and how an input method's composition is drawn over it.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "host/sdl/composition.h"
 #include "host/sdl/frame_view.h"
 #include "host/sdl/keymap.h"
+#include "host/sdl/scaler.h"
 #include "host/sdl/sjis_text.h"
 #include "machine/font.h"
 #include "machine/machine.h"
@@ -160,36 +161,193 @@ TEST(ConsoleText, Utf8BecomesShiftJisCharacterByCharacter)
     EXPECT_EQ(sjis_from_utf8("\xe8\x82\xb2\xe5\x85\x90\xef\xbc\x86"), to_sjis("育児＆"));
 }
 
-TEST(FrameView, LargestWholeScaleCentred)
+TEST(FrameView, WholeMultiplesWhileTheBorderIsSmallElseSixteenths)
 {
     struct Case {
         int width, height;
-        FrameView expected;
+        FrameView expected;  // x, y, width, height, sixteenths
     };
     const Case cases[] = {
-        {640, 400, {0, 0, 1}},       {1280, 800, {0, 0, 2}},    {1400, 800, {60, 0, 2}},
-        {1279, 1000, {319, 300, 1}}, {2000, 1300, {40, 50, 3}}, {1280, 1199, {0, 199, 2}},
-        {600, 300, {-20, -50, 1}},  // smaller than the frame: never below 1
+        {640, 400, {0, 0, 640, 400, 16}},
+        {1280, 800, {0, 0, 1280, 800, 32}},
+        {1420, 800, {70, 0, 1280, 800, 32}},     // 9.9 % border across: still 2x
+        {2000, 1300, {40, 50, 1920, 1200, 48}},  // 4 % and 7.7 %: 3x
+        {3840, 2400, {0, 0, 3840, 2400, 96}},    // 6x, no border
+        {1000, 700, {0, 37, 1000, 625, 25}},     // 1x would leave 36 %: 25/16
+        {1920, 1080, {100, 2, 1720, 1075, 43}},  // 2x would leave 33 %
+        {3840, 2160, {200, 5, 3440, 2150, 86}},  // 5x would leave 17 % across
+        {639, 399, {19, 12, 600, 375, 15}},      // below the frame: scaled down
+        {320, 200, {0, 0, 320, 200, 8}},
+        {30, 20, {15, 10, 0, 0, 0}},  // no room for 1/16: nothing
     };
     for (const Case& c : cases) {
         FrameView v = fit_frame(c.width, c.height);
         EXPECT_EQ(v.x, c.expected.x) << c.width << "x" << c.height;
         EXPECT_EQ(v.y, c.expected.y) << c.width << "x" << c.height;
-        EXPECT_EQ(v.scale, c.expected.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(v.width, c.expected.width) << c.width << "x" << c.height;
+        EXPECT_EQ(v.height, c.expected.height) << c.width << "x" << c.height;
+        EXPECT_EQ(v.sixteenths, c.expected.sixteenths) << c.width << "x" << c.height;
     }
 }
 
-TEST(FrameView, CellsInWindowPixels)
+TEST(FrameView, FirstWindowIsTheLargestWholeMultipleInFourFifthsOfTheScreen)
 {
-    FrameView view{60, 10, 2};
-    CellRect first = cell_in_window(view, 1, 1);
+    struct Case {
+        int screen_width, screen_height, width, height;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1280, 800}, {3840, 2160, 2560, 1600},
+        {1280, 1024, 640, 400},  {1600, 1000, 1280, 800},  // exactly 80 % of the screen
+        {640, 480, 480, 300},                              // no room for 1x: the largest sixteenths
+    };
+    for (const Case& c : cases) {
+        WindowSize size = first_window_size(c.screen_width, c.screen_height);
+        EXPECT_EQ(size.width, c.width) << c.screen_width << "x" << c.screen_height;
+        EXPECT_EQ(size.height, c.height) << c.screen_width << "x" << c.screen_height;
+    }
+}
+
+TEST(FrameView, CellsTileThePictureAtAnyScale)
+{
+    CellRect first = cell_in_window(fit_frame(1400, 800), 1, 1);
     EXPECT_EQ(first.x, 60);
-    EXPECT_EQ(first.y, 10);
+    EXPECT_EQ(first.y, 0);
     EXPECT_EQ(first.w, 16);
     EXPECT_EQ(first.h, 32);
-    CellRect last = cell_in_window(view, 80, 25);
-    EXPECT_EQ(last.x, 60 + 79 * 16);
-    EXPECT_EQ(last.y, 10 + 24 * 32);
+    for (auto [width, height] : {std::pair{1400, 800}, {1000, 700}, {639, 399}, {3840, 2160}}) {
+        FrameView view = fit_frame(width, height);
+        for (int column = 1; column < TEXT_COLUMNS; column++)
+            ASSERT_EQ(cell_in_window(view, column, 1).x + cell_in_window(view, column, 1).w,
+                      cell_in_window(view, column + 1, 1).x)
+                << width << "x" << height << " column " << column;
+        CellRect last = cell_in_window(view, TEXT_COLUMNS, TEXT_ROWS);
+        EXPECT_EQ(last.x + last.w, view.x + view.width) << width << "x" << height;
+        EXPECT_EQ(last.y + last.h, view.y + view.height) << width << "x" << height;
+    }
+}
+
+// --- the scaler -------------------------------------------------------------------
+
+std::vector<uint32_t> random_frame(unsigned seed)
+{
+    std::vector<uint32_t> frame(GRAPHICS_WIDTH * GRAPHICS_HEIGHT);
+    for (uint32_t& pixel : frame) {
+        seed = seed * 1103515245u + 12345u;
+        pixel = palette_rgb[(seed >> 16) & 15];
+    }
+    return frame;
+}
+
+std::vector<uint32_t> whole_picture(Scaler* scaler, const FrameView& view,
+                                    const std::vector<uint32_t>& frame)
+{
+    std::vector<uint32_t> picture(static_cast<size_t>(view.width) * view.height);
+    scale_area(scaler, frame.data(), PictureRect{0, 0, view.width, view.height}, picture.data(),
+               view.width);
+    return picture;
+}
+
+TEST(Scaler, WholeMultiplesRepeatEachDot)
+{
+    FrameView view = fit_frame(1920, 1200);  // 3x
+    ASSERT_EQ(view.sixteenths, 48);
+    Scaler scaler;
+    scaler_setup(&scaler, view);
+    std::vector<uint32_t> frame = random_frame(1);
+    std::vector<uint32_t> picture = whole_picture(&scaler, view, frame);
+    for (int y = 0; y < view.height; y++)
+        for (int x = 0; x < view.width; x++)
+            ASSERT_EQ(picture[y * view.width + x], frame[(y / 3) * GRAPHICS_WIDTH + x / 3])
+                << x << "," << y;
+}
+
+// A frame changed inside r and redrawn only over picture_rect_of(r) shows
+// what the whole changed frame drawn at once shows: the rectangle reaches
+// every picture pixel whose dots changed, at every kind of scale.
+TEST(Scaler, APartRedrawnMatchesTheWholePictureRedrawn)
+{
+    const FrameRect parts[] = {{0, 0, 8, 16},     {632, 384, 8, 16}, {152, 64, 144, 240},
+                               {8, 16, 624, 368}, {317, 201, 3, 1},  {0, 399, 640, 1}};
+    for (auto [width, height] : {std::pair{1920, 1200},
+                                 {1000, 700},
+                                 {1920, 1080},
+                                 {3840, 2160},
+                                 {639, 399},
+                                 {320, 200},
+                                 {200, 125}}) {
+        FrameView view = fit_frame(width, height);
+        Scaler scaler;
+        scaler_setup(&scaler, view);
+        for (const FrameRect& r : parts) {
+            std::vector<uint32_t> before = random_frame(7), after = before;
+            std::vector<uint32_t> changed = random_frame(8);
+            for (int y = r.y; y < r.y + r.height; y++)
+                for (int x = r.x; x < r.x + r.width; x++)
+                    after[y * GRAPHICS_WIDTH + x] = changed[y * GRAPHICS_WIDTH + x];
+            std::vector<uint32_t> picture = whole_picture(&scaler, view, before);
+            scale_area(&scaler, after.data(), picture_rect_of(scaler, r), picture.data(),
+                       view.width);
+            ASSERT_TRUE(picture == whole_picture(&scaler, view, after))
+                << width << "x" << height << " part " << r.x << "," << r.y << " " << r.width << "x"
+                << r.height;
+        }
+    }
+}
+
+bool pure(uint32_t pixel, uint32_t a, uint32_t b) { return pixel == a || pixel == b; }
+
+// Stripes of two colours one dot wide: above 2x a dot is more than two
+// pixels wide and only the one pixel where two dots meet may blend them, so
+// no two neighbouring pixels are both blends, across or down (plain bilinear
+// filtering would blur every boundary over two or three).
+TEST(Scaler, SmoothScalesBlendOnlyWhereTwoDotsMeet)
+{
+    constexpr uint32_t red = 0xFF0000, blue = 0x0000FF;
+    for (bool across : {true, false}) {
+        std::vector<uint32_t> frame(GRAPHICS_WIDTH * GRAPHICS_HEIGHT);
+        for (int y = 0; y < GRAPHICS_HEIGHT; y++)
+            for (int x = 0; x < GRAPHICS_WIDTH; x++)
+                frame[y * GRAPHICS_WIDTH + x] = (across ? x : y) % 2 ? red : blue;
+        for (auto [width, height] : {std::pair{1920, 1080}, {3840, 2160}, {1500, 1000}}) {
+            FrameView view = fit_frame(width, height);
+            ASSERT_FALSE(view.whole());
+            Scaler scaler;
+            scaler_setup(&scaler, view);
+            std::vector<uint32_t> picture = whole_picture(&scaler, view, frame);
+            int length = across ? view.width : view.height, blends = 0;
+            auto at = [&](int i) { return across ? picture[i] : picture[i * view.width]; };
+            for (int i = 0; i + 1 < length; i++) {
+                if (pure(at(i), red, blue)) continue;
+                blends++;
+                ASSERT_TRUE(pure(at(i + 1), red, blue))
+                    << width << "x" << height << (across ? " across" : " down") << " at " << i;
+            }
+            EXPECT_GT(blends, 0) << width << "x" << height;
+        }
+    }
+}
+
+TEST(Scaler, HalfSizeAveragesFourDots)
+{
+    std::vector<uint32_t> frame(GRAPHICS_WIDTH * GRAPHICS_HEIGHT);
+    for (int y = 0; y < GRAPHICS_HEIGHT; y++)
+        for (int x = 0; x < GRAPHICS_WIDTH; x++)
+            frame[y * GRAPHICS_WIDTH + x] = (x + y) % 2 ? 0xFFFFFF : 0x000000;
+    FrameView view = fit_frame(320, 200);
+    Scaler scaler;
+    scaler_setup(&scaler, view);
+    std::vector<uint32_t> picture = whole_picture(&scaler, view, frame);
+    for (uint32_t pixel : picture) ASSERT_EQ(pixel, 0x7F7F7Fu);
+}
+
+TEST(Scaler, NoRoomDrawsNothing)
+{
+    FrameView view = fit_frame(30, 20);
+    Scaler scaler;
+    scaler_setup(&scaler, view);
+    PictureRect area = picture_rect_of(scaler, FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT});
+    EXPECT_EQ(area.width, 0);
+    EXPECT_EQ(area.height, 0);
 }
 
 constexpr uint32_t untouched = 0x123456;

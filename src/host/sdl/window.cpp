@@ -1,16 +1,23 @@
-// The window shows the machine's composed frame and nothing else: one
-// streaming texture of 640 x 400, copied at a whole-number scale into the
-// middle of the window, black bars around it. Each refresh brings the frame
-// up to date, the compositor redrawing only the cells whose inputs changed
-// (when none did, that costs one comparison of the planes); it is presented
-// only when those pixels differ from the ones shown, so an untouched screen
-// costs two or three presents a second (the highlight's blink). With SDL's
-// software renderer the window's own pixels keep the last frame, and a
-// changed part of it is scaled straight into them and pushed alone to the
-// display.
+// The window shows the machine's composed frame and nothing else, as one
+// picture of the largest size that fits (frame_view.h), scaled sharp-bilinear
+// (scaler.h), black bars around it. Each refresh brings the frame up to date,
+// the compositor redrawing only the cells whose inputs changed (when none
+// did, that costs one comparison of the planes); only the cells whose pixels
+// then differ from the ones shown are scaled and pushed to the display, all
+// of an update's at once, so an untouched screen costs two or three small
+// pushes a second (the highlight's blink) and a scroll pushes the cells whose
+// dots changed.
+//
+// The picture is drawn straight into the window's own pixels (SDL's window
+// surface, shared memory with the X server), which keep it from one push to
+// the next. Where SDL_RENDER_DRIVER asks for a renderer, or the window has no
+// surface of 32-bit pixels, a renderer draws it instead: the frame as a
+// texture, repeated a whole number of times into a second texture and
+// filtered linearly into the window, every frame whole.
 #include "host/sdl/window.h"
 
 #include "host/sdl/composition.h"
+#include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
 
 #include <SDL.h>
@@ -27,37 +34,42 @@ namespace {
 constexpr char window_title[] =
     "\xe8\x82\xb2\xe5\x85\x90\xe6\x97\xa5\xe8\xa8\x98\xef\xbc\x86"
     "\xe5\x9f\xba\xe7\xa4\x8e\xe4\xbd\x93\xe6\xb8\xa9";  // 育児日記＆基礎体温
-constexpr int default_scale = 2;
-// Room a window manager takes for the title bar and the panels.
-constexpr int desktop_margin = 64;
 
 constexpr int frame_pixels = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
 
-// A changed strip is at most a cell's height, so one a row of cells at most.
-constexpr int max_strips = GRAPHICS_HEIGHT / CELL_HEIGHT;
+// Changed parts kept for one push: a scroll changes a few runs of cells in
+// each of fifteen cell rows.
+constexpr int max_changes = 256;
+// Unchanged cells between two changed ones on a cell row that are pushed
+// with them rather than start a part of their own.
+constexpr int joined_cells = 2;
 
 // Everything the window keeps from one call to the next.
 struct WindowState {
     SDL_Window* window = nullptr;
+    // Only when a renderer draws the picture (see the top of this file).
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;  // the frame at 640 x 400, scaled by the renderer
+    SDL_Texture* texture = nullptr;  // the frame at 640 x 400
+    SDL_Texture* prescaled =
+        nullptr;  // the frame repeated prescale times, filtered into the window
+    int prescale = 0;
 
     uint32_t composed[frame_pixels];  // the compositor's own frame, brought up to date in place
     uint32_t overlaid[frame_pixels];  // that frame with the input method's composition over it
     uint32_t shown[frame_pixels];     // what the window shows, or will at the next present
     bool presented_once = false;      // until then the whole frame is taken as changed
     bool present_pending = false;     // shown holds what the window does not show yet
-    // SDL's software renderer draws straight into the window's own surface,
-    // which keeps what it holds from one present to the next: there a present
-    // need only scale what changed. Other renderers start each frame undefined.
-    bool renderer_keeps_frame = false;
-    bool whole_window_stale = true;  // first frame, uncovered, resized: draw it all
-    FrameRect texture_stale{};       // what shown holds that the texture does not yet
-    // What changed in shown since the last present, each strip cut to the
-    // dots that differ.
-    FrameRect strips[max_strips];
-    int strip_count = 0;
+    bool whole_window_stale = true;   // first frame, uncovered, resized: draw it all
+    FrameRect texture_stale{};        // what shown holds that the texture does not yet
+    // What changed in shown since the last present, each part a run of
+    // cells on one cell row cut to the dots that differ.
+    FrameRect changes[max_changes];
+    int change_count = 0;
     int64_t next_blink_at = NO_DEADLINE;  // when the blink phase turns next (host clock)
+
+    FrameView view;                         // where the picture sits in the window's pixels
+    int view_width = -1, view_height = -1;  // the window size view was fitted to
+    Scaler scaler;                          // set up for view
 
     std::string composition;            // the input method's text being composed (Shift JIS)
     bool composition_changed = false;   // composition differs from what was last composed
@@ -81,15 +93,12 @@ bool on_a_real_display()
     return !invisible || (requested && std::strcmp(requested, driver) == 0);
 }
 
-int startup_scale()
+WindowSize startup_size()
 {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    int scale = default_scale;
-    while (scale > 1 && (GRAPHICS_WIDTH * scale > usable.w ||
-                         GRAPHICS_HEIGHT * scale + desktop_margin > usable.h))
-        scale--;
-    return scale;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return WindowSize{GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
+    return first_window_size(usable.w, usable.h);
 }
 
 FrameRect union_of(const FrameRect& a, const FrameRect& b)
@@ -99,6 +108,99 @@ FrameRect union_of(const FrameRect& a, const FrameRect& b)
     int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
     return FrameRect{x, y, std::max(a.x + a.width, b.x + b.width) - x,
                      std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+// Fits the picture to a window of width x height; true when that moved it.
+bool fit_view(int width, int height)
+{
+    if (width == state.view_width && height == state.view_height) return false;
+    state.view_width = width;
+    state.view_height = height;
+    state.view = fit_frame(width, height);
+    scaler_setup(&state.scaler, state.view);
+    return true;
+}
+
+// --- the window's own pixels ------------------------------------------------------
+
+bool holds_frame_pixels(const SDL_Surface* surface)
+{
+    return surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+           surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+uint32_t* picture_pixels(SDL_Surface* surface)
+{
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    return reinterpret_cast<uint32_t*>(base + static_cast<size_t>(state.view.y) * surface->pitch +
+                                       static_cast<size_t>(state.view.x) * 4);
+}
+
+SDL_Rect in_window(const PictureRect& r)
+{
+    return SDL_Rect{state.view.x + r.x, state.view.y + r.y, r.width, r.height};
+}
+
+// The bars around the picture black, the whole picture drawn, all pushed.
+void draw_whole_surface(SDL_Surface* surface)
+{
+    const FrameView& v = state.view;
+    const SDL_Rect bars[4] = {{0, 0, surface->w, v.y},
+                              {0, v.y + v.height, surface->w, surface->h - v.y - v.height},
+                              {0, v.y, v.x, v.height},
+                              {v.x + v.width, v.y, surface->w - v.x - v.width, v.height}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, 0);
+    if (v.sixteenths > 0)
+        scale_area(&state.scaler, state.shown, PictureRect{0, 0, v.width, v.height},
+                   picture_pixels(surface), surface->pitch / 4);
+    SDL_UpdateWindowSurface(state.window);
+}
+
+// The changed parts scaled into the window's pixels and pushed together.
+void draw_changes_on_surface(SDL_Surface* surface)
+{
+    if (state.view.sixteenths <= 0) return;
+    SDL_Rect pushed[max_changes];
+    int count = 0;
+    uint32_t* picture = picture_pixels(surface);
+    for (int i = 0; i < state.change_count; i++) {
+        PictureRect area = picture_rect_of(state.scaler, state.changes[i]);
+        if (area.width == 0) continue;
+        scale_area(&state.scaler, state.shown, area, picture, surface->pitch / 4);
+        pushed[count++] = in_window(area);
+    }
+    if (count > 0) SDL_UpdateWindowSurfaceRects(state.window, pushed, count);
+}
+
+// False when the window has no surface of the frame's pixels.
+bool present_on_surface()
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+    if (!surface || !holds_frame_pixels(surface)) return false;
+    if (fit_view(surface->w, surface->h)) state.whole_window_stale = true;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    if (state.whole_window_stale)
+        draw_whole_surface(surface);
+    else
+        draw_changes_on_surface(surface);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+// --- a renderer's textures ----------------------------------------------------------
+
+bool open_renderer()
+{
+    state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+    if (!state.renderer)
+        state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+    if (state.renderer)
+        state.texture =
+            SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                              GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
+    if (state.texture) SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeNearest);
+    return state.texture != nullptr;
 }
 
 void bring_texture_up_to_date()
@@ -112,120 +214,57 @@ void bring_texture_up_to_date()
     state.texture_stale = FrameRect{};
 }
 
-SDL_Rect in_window(const FrameView& view, const FrameRect& r)
+// The texture that is filtered into the picture: at a whole multiple the
+// frame itself; otherwise the frame repeated prescale times each way, which
+// the linear filter blends only where two dots meet.
+SDL_Texture* texture_for_view()
 {
-    return SDL_Rect{view.x + r.x * view.scale, view.y + r.y * view.scale, r.width * view.scale,
-                    r.height * view.scale};
-}
-
-// Nearest-neighbour at the view's whole-number scale: each dot repeated
-// across, each scaled row repeated down.
-void scale_into(SDL_Surface* surface, const FrameView& view, const FrameRect& r)
-{
-    const int scale = view.scale;
-    auto* pixels = static_cast<uint8_t*>(surface->pixels);
-    for (int y = r.y; y < r.y + r.height; y++) {
-        const uint32_t* from = state.shown + static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
-        uint8_t* line = pixels + static_cast<size_t>(view.y + y * scale) * surface->pitch +
-                        (view.x + r.x * scale) * sizeof(uint32_t);
-        auto* to = reinterpret_cast<uint32_t*>(line);
-        if (scale == 2)
-            for (int i = 0; i < r.width; i++) to[2 * i] = to[2 * i + 1] = from[i];
-        else
-            for (int i = 0; i < r.width; i++)
-                for (int k = 0; k < scale; k++) to[i * scale + k] = from[i];
-        for (int k = 1; k < scale; k++)
-            std::memcpy(line + k * surface->pitch, to, r.width * scale * sizeof(uint32_t));
+    int prescale = std::max(1, (state.view.sixteenths + 15) / 16);
+    if (state.view.whole() || !SDL_RenderTargetSupported(state.renderer)) return state.texture;
+    if (prescale != state.prescale) {
+        if (state.prescaled) SDL_DestroyTexture(state.prescaled);
+        state.prescaled =
+            SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                              GRAPHICS_WIDTH * prescale, GRAPHICS_HEIGHT * prescale);
+        state.prescale = state.prescaled ? prescale : 0;
+        if (!state.prescaled) return state.texture;
+        SDL_SetTextureScaleMode(state.prescaled, SDL_ScaleModeLinear);
     }
+    SDL_SetRenderTarget(state.renderer, state.prescaled);
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(state.renderer, nullptr);
+    return state.prescaled;
 }
 
-// The changed state.strips scaled straight into the state.window's pixels, which the
-// software state.renderer draws into as well. False when those pixels are not of
-// the frame's format or the frame does not fit them: SDL's scaler then.
-bool scale_strips_into_window(const FrameView& view, SDL_Rect* targets)
-{
-    SDL_Surface* surface = SDL_GetWindowSurface(state.window);
-    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || view.x < 0 || view.y < 0 ||
-        view.x + GRAPHICS_WIDTH * view.scale > surface->w ||
-        view.y + GRAPHICS_HEIGHT * view.scale > surface->h)
-        return false;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    for (int i = 0; i < state.strip_count; i++) {
-        scale_into(surface, view, state.strips[i]);
-        targets[i] = in_window(view, state.strips[i]);
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return true;
-}
-
-// The parts of rects inside a window of width x height, kept in rects; how
-// many there are. A window may be smaller than the frame (its minimum size
-// is only a hint, which tiling window managers ignore), and the display
-// refuses a rectangle that reaches outside it.
-int clip_to_window(SDL_Rect* rects, int count, int width, int height)
-{
-    const SDL_Rect whole{0, 0, width, height};
-    int kept = 0;
-    for (int i = 0; i < count; i++) {
-        SDL_Rect inside;
-        if (SDL_IntersectRect(&rects[i], &whole, &inside)) rects[kept++] = inside;
-    }
-    return kept;
-}
-
-// Scaling the whole frame into the state.window costs more than a key's whole
-// answer may (a millisecond and more at twice the size); a cell move or a
-// scroll changes state.strips of it.
-void present()
+void present_with_renderer()
 {
     int width, height;
     SDL_GetRendererOutputSize(state.renderer, &width, &height);
-    FrameView view = fit_frame(width, height);
-    if (state.whole_window_stale || !state.renderer_keeps_frame) {
-        bring_texture_up_to_date();
-        SDL_Rect target{view.x, view.y, GRAPHICS_WIDTH * view.scale, GRAPHICS_HEIGHT * view.scale};
-        SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(state.renderer);
-        SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
-        SDL_RenderPresent(state.renderer);
-    } else if (state.strip_count > 0) {
-        SDL_Rect targets[max_strips];
-        if (!scale_strips_into_window(view, targets)) {
-            bring_texture_up_to_date();
-            for (int i = 0; i < state.strip_count; i++) {
-                const FrameRect& r = state.strips[i];
-                SDL_Rect source{r.x, r.y, r.width, r.height};
-                targets[i] = in_window(view, r);
-                SDL_RenderCopy(state.renderer, state.texture, &source, &targets[i]);
-            }
-            SDL_RenderFlush(state.renderer);
-        }
-        // That renderer's present would push the whole window surface to the
-        // display; hand it only the strips drawn.
-        int inside = clip_to_window(targets, state.strip_count, width, height);
-        if (inside > 0) SDL_UpdateWindowSurfaceRects(state.window, targets, inside);
+    fit_view(width, height);
+    bring_texture_up_to_date();
+    SDL_Texture* source = state.view.sixteenths > 0 ? texture_for_view() : nullptr;
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
+    if (source) {
+        SDL_Rect target{state.view.x, state.view.y, state.view.width, state.view.height};
+        SDL_RenderCopy(state.renderer, source, nullptr, &target);
+    }
+    SDL_RenderPresent(state.renderer);
+}
+
+// --- composing and presenting -------------------------------------------------------
+
+void present()
+{
+    if (state.renderer || !present_on_surface()) {
+        if (!state.renderer && !open_renderer()) return;
+        present_with_renderer();
     }
     state.whole_window_stale = false;
-    state.strip_count = 0;
+    state.change_count = 0;
     state.present_pending = false;
     trace_frame_presented();
     state.presented_once = true;
-}
-
-// The first and last columns of row y within [x1, x2) where a and b differ;
-// false when they differ nowhere there.
-bool changed_span(const uint32_t* a, const uint32_t* b, int y, int x1, int x2, int* first,
-                  int* last)
-{
-    size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH;
-    int left = x1;
-    while (left < x2 && a[at + left] == b[at + left]) left++;
-    if (left == x2) return false;
-    int right = x2 - 1;
-    while (a[at + right] == b[at + right]) right--;
-    *first = left;
-    *last = right;
-    return true;
 }
 
 void copy_pixels(uint32_t* to, const uint32_t* from, const FrameRect& r)
@@ -236,40 +275,70 @@ void copy_pixels(uint32_t* to, const uint32_t* from, const FrameRect& r)
     }
 }
 
-void add_strip(const FrameRect& r)
+void add_change(const FrameRect& r)
 {
-    if (state.strip_count < max_strips)
-        state.strips[state.strip_count++] = r;
+    if (state.change_count < max_changes)
+        state.changes[state.change_count++] = r;
     else
-        state.strips[max_strips - 1] = union_of(state.strips[max_strips - 1], r);
+        state.changes[max_changes - 1] = union_of(state.changes[max_changes - 1], r);
     state.texture_stale = union_of(state.texture_stale, r);
 }
 
-// Takes the frame's pixels within r that differ from the state.shown ones into
-// state.shown, a cell's height of rows at a time, each strip cut to the rows and
-// columns that differ: a scroll redraws fifteen rows of cells, but what
+bool cell_line_differs(const uint32_t* a, const uint32_t* b)
+{
+    uint32_t differ = 0;
+    for (int i = 0; i < CELL_WIDTH; i++) differ |= a[i] ^ b[i];
+    return differ != 0;
+}
+
+// The cells of one cell row (lines top..bottom, columns first..end) whose
+// pixels differ between frame and shown, taken into shown a run of cells at
+// a time, each run cut to the lines that differ. True when any did.
+bool take_cell_row(const uint32_t* frame, int top, int bottom, int first, int end)
+{
+    int first_line[TEXT_COLUMNS], last_line[TEXT_COLUMNS];
+    std::fill(first_line, first_line + TEXT_COLUMNS, -1);
+    for (int y = top; y < bottom; y++) {
+        size_t line = static_cast<size_t>(y) * GRAPHICS_WIDTH;
+        for (int c = first; c < end; c++) {
+            size_t at = line + static_cast<size_t>(c) * CELL_WIDTH;
+            if (!cell_line_differs(frame + at, state.shown + at)) continue;
+            if (first_line[c] < 0) first_line[c] = y;
+            last_line[c] = y;
+        }
+    }
+    bool any = false;
+    for (int c = first; c < end;) {
+        if (first_line[c] < 0) {
+            c++;
+            continue;
+        }
+        int run_end = c + 1, low = first_line[c], high = last_line[c];
+        for (int next = run_end; next < end && next <= run_end + joined_cells; next++) {
+            if (first_line[next] < 0) continue;
+            low = std::min(low, first_line[next]);
+            high = std::max(high, last_line[next]);
+            run_end = next + 1;
+        }
+        FrameRect run{c * CELL_WIDTH, low, (run_end - c) * CELL_WIDTH, high - low + 1};
+        copy_pixels(state.shown, frame, run);
+        add_change(run);
+        any = true;
+        c = run_end;
+    }
+    return any;
+}
+
+// Takes the frame's pixels within r (whole cells) that differ from the
+// shown ones into shown. A scroll redraws fifteen rows of cells, but what
 // stays blank or reads the same in them need not reach the display. True
 // when anything differed.
 bool take_changes(const uint32_t* frame, const FrameRect& r)
 {
     bool any = false;
-    for (int top = r.y; top < r.y + r.height; top += CELL_HEIGHT) {
-        int bottom = std::min(top + CELL_HEIGHT, r.y + r.height);
-        int left = GRAPHICS_WIDTH, right = -1, first_row = -1, last_row = -1;
-        for (int y = top; y < bottom; y++) {
-            int first, last;
-            if (!changed_span(frame, state.shown, y, r.x, r.x + r.width, &first, &last)) continue;
-            left = std::min(left, first);
-            right = std::max(right, last);
-            if (first_row < 0) first_row = y;
-            last_row = y;
-        }
-        if (right < 0) continue;
-        FrameRect strip{left, first_row, right - left + 1, last_row - first_row + 1};
-        copy_pixels(state.shown, frame, strip);
-        add_strip(strip);
-        any = true;
-    }
+    int first = r.x / CELL_WIDTH, end = (r.x + r.width + CELL_WIDTH - 1) / CELL_WIDTH;
+    for (int top = r.y - r.y % CELL_HEIGHT; top < r.y + r.height; top += CELL_HEIGHT)
+        any |= take_cell_row(frame, top, top + CELL_HEIGHT, first, end);
     return any;
 }
 
@@ -297,7 +366,7 @@ void compose(int64_t now_us)
     if (!state.presented_once) {
         FrameRect whole{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
         copy_pixels(state.shown, frame, whole);
-        add_strip(whole);
+        add_change(whole);
     } else if (changed.width == 0 || !take_changes(frame, changed)) {
         return;
     }
@@ -323,15 +392,13 @@ void follow_cursor_with_input_box()
 
 bool window_open(char* error, size_t error_size)
 {
-    // Nearest-neighbour scaling keeps the dots square and sharp.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // A frame that changes a few times a second needs no GPU. SDL would
-    // otherwise draw through OpenGL, which on a machine without one (Mesa's
-    // llvmpipe) keeps a thread per core that wakes on every present: 30 wake-ups
-    // and 1 % of a core per second for a blinking cursor, 90 MiB more memory.
-    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment
-    // still choose otherwise.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // A frame that changes a few times a second needs no GPU: the window's
+    // own pixels are shared memory with the X server. SDL would otherwise
+    // back them with OpenGL, which on a machine without a GPU (Mesa's
+    // llvmpipe) keeps a thread per core that wakes on every present: 30
+    // wake-ups and 1 % of a core per second for a blinking cursor, 90 MiB more
+    // memory. SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses
+    // otherwise, and SDL_RENDER_DRIVER draws through that renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Long compositions arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
@@ -357,36 +424,28 @@ bool window_open(char* error, size_t error_size)
         std::snprintf(error, error_size, "no display: set DISPLAY or run under a desktop");
         return false;
     }
-    int scale = startup_scale();
-    state.window =
-        SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         GRAPHICS_WIDTH * scale, GRAPHICS_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
-    if (state.window) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
-    if (state.window && !state.renderer)
-        state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-    if (state.renderer)
-        state.texture =
-            SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                              GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
-    SDL_RendererInfo info;
-    state.renderer_keeps_frame = state.renderer &&
-                                 SDL_GetRendererInfo(state.renderer, &info) == 0 &&
-                                 std::strcmp(info.name, "software") == 0;
-    if (!state.texture) {
+    WindowSize size = startup_size();
+    state.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    size.width, size.height, SDL_WINDOW_RESIZABLE);
+    bool drawn = state.window != nullptr;
+    if (drawn && SDL_getenv("SDL_RENDER_DRIVER")) drawn = open_renderer();
+    if (!drawn) {
         std::snprintf(error, error_size, "cannot open the window: %s", SDL_GetError());
         window_close();
         return false;
     }
-    SDL_SetWindowMinimumSize(state.window, GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
     SDL_StartTextInput();
     return true;
 }
 
 void window_close()
 {
+    if (state.prescaled) SDL_DestroyTexture(state.prescaled);
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
+    state.prescaled = nullptr;
+    state.prescale = 0;
     state.texture = nullptr;
     state.renderer = nullptr;
     state.window = nullptr;
