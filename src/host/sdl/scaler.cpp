@@ -48,6 +48,19 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight)
     return red_blue | green;
 }
 
+// The same over whole lines, a byte (channel) at a time: in that form the
+// compiler does sixteen channels per instruction.
+void blend_line(uint32_t* __restrict out, const uint32_t* __restrict a,
+                const uint32_t* __restrict b, int count, uint32_t weight)
+{
+    auto* to = reinterpret_cast<uint8_t*>(out);
+    const auto* x = reinterpret_cast<const uint8_t*>(a);
+    const auto* y = reinterpret_cast<const uint8_t*>(b);
+    const uint16_t keep = static_cast<uint16_t>(256 - weight), take = static_cast<uint16_t>(weight);
+    for (int i = 0; i < count * 4; i++)
+        to[i] = static_cast<uint8_t>(static_cast<uint16_t>(x[i] * keep + y[i] * take) >> 8);
+}
+
 // Frame row `row` scaled across into the picture columns of area, cached:
 // a picture row needs frame rows r and r + 1 at most, which never share a
 // parity.
@@ -57,10 +70,14 @@ const uint32_t* row_across(Scaler* s, const uint32_t* frame, int row, const Pict
     std::vector<uint32_t>& line = s->rows[slot];
     if (s->row_in[slot] == row) return line.data() + area.x;
     const uint32_t* dots = frame + static_cast<size_t>(row) * GRAPHICS_WIDTH;
-    for (int i = area.x; i < area.x + area.width; i++) {
-        Tap t = s->across[static_cast<size_t>(i)];
-        line[static_cast<size_t>(i)] =
-            t.weight ? blend(dots[t.dot], dots[t.dot + 1], t.weight) : dots[t.dot];
+    const Tap* taps = s->across.data();
+    uint32_t* out = line.data();
+    for (int i = area.x; i < area.x + area.width; i++) out[i] = dots[taps[i].dot];
+    // The few columns where two dots meet, over the plain loop's dots.
+    auto blended = std::lower_bound(s->blended_across.begin(), s->blended_across.end(), area.x);
+    for (; blended != s->blended_across.end() && *blended < area.x + area.width; ++blended) {
+        Tap t = taps[*blended];
+        out[*blended] = blend(dots[t.dot], dots[t.dot + 1], t.weight);
     }
     s->row_in[slot] = row;
     return line.data() + area.x;
@@ -74,10 +91,14 @@ void scaler_setup(Scaler* scaler, const FrameView& view)
     if (view.sixteenths <= 0) {
         scaler->across.clear();
         scaler->down.clear();
+        scaler->blended_across.clear();
         return;
     }
     scaler->across = axis_taps(GRAPHICS_WIDTH, view.width, view.sixteenths);
     scaler->down = axis_taps(GRAPHICS_HEIGHT, view.height, view.sixteenths);
+    scaler->blended_across.clear();
+    for (size_t i = 0; i < scaler->across.size(); i++)
+        if (scaler->across[i].weight) scaler->blended_across.push_back(static_cast<int>(i));
     for (std::vector<uint32_t>& line : scaler->rows) line.assign(scaler->across.size(), 0);
 }
 
@@ -104,6 +125,6 @@ void scale_area(Scaler* scaler, const uint32_t* frame, const PictureRect& area, 
             continue;
         }
         const uint32_t* lower = row_across(scaler, frame, t.dot + 1, area);
-        for (int i = 0; i < area.width; i++) out[i] = blend(upper[i], lower[i], t.weight);
+        blend_line(out, upper, lower, area.width, t.weight);
     }
 }

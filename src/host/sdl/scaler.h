@@ -31,9 +31,10 @@ struct Tap {
 
 struct Scaler {
     int sixteenths = 0;
-    std::vector<Tap> across, down;  // per picture column, per picture row
-    std::vector<uint32_t> rows[2];  // frame rows scaled across, by row parity
-    int row_in[2] = {-1, -1};       // the frame row each of rows holds
+    std::vector<Tap> across, down;    // per picture column, per picture row
+    std::vector<int> blended_across;  // the columns whose tap blends two dots, in order
+    std::vector<uint32_t> rows[2];    // frame rows scaled across, by row parity
+    int row_in[2] = {-1, -1};         // the frame row each of rows holds
 };
 
 // Sets the scaler up for a view's picture.
