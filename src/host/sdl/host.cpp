@@ -18,6 +18,7 @@
 #include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
+#include "host/sdl/window_copy.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 
@@ -147,6 +148,9 @@ void handle_event(SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: handle_mouse_button(event.button); break;
+    case SDL_SYSWMEVENT:
+        if (window_copy_fell_short(*event.syswm.msg)) window_needs_present();
+        break;
     default: break;
     }
 }

@@ -10,15 +10,19 @@
 //
 // The picture is drawn straight into the window's own pixels (SDL's window
 // surface, shared memory with the X server), which keep it from one push to
-// the next. Where SDL_RENDER_DRIVER asks for a renderer, or the window has no
-// surface of 32-bit pixels, a renderer draws it instead: the frame as a
-// texture, repeated a whole number of times into a second texture and
-// filtered linearly into the window, every frame whole.
+// the next. A changed part that shows what the cell row below or above
+// showed before (a scroll's kept rows) is not drawn again but copied there
+// inside the X server (window_copy.h): the scale counts in sixteenths, so a
+// cell row is a whole number of window lines and looks the same one row on. Where SDL_RENDER_DRIVER
+// asks for a renderer, or the window has no surface of 32-bit pixels, a renderer draws it instead:
+// the frame as a texture, repeated a whole number of times into a second texture and filtered
+// linearly into the window, every frame whole.
 #include "host/sdl/window.h"
 
 #include "host/sdl/composition.h"
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
+#include "host/sdl/window_copy.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -44,6 +48,15 @@ constexpr int max_changes = 256;
 // with them rather than start a part of their own.
 constexpr int joined_cells = 2;
 
+// A part of shown that changed since the last present, a run of cells on
+// one cell row cut to the lines that differ.
+struct Change {
+    FrameRect dots;
+    // Lines down (+) or up (-) from dots where the window shows what dots
+    // now hold, so that the part is copied from there; 0: drawn anew.
+    int moved_from = 0;
+};
+
 // Everything the window keeps from one call to the next.
 struct WindowState {
     SDL_Window* window = nullptr;
@@ -61,9 +74,7 @@ struct WindowState {
     bool present_pending = false;     // shown holds what the window does not show yet
     bool whole_window_stale = true;   // first frame, uncovered, resized: draw it all
     FrameRect texture_stale{};        // what shown holds that the texture does not yet
-    // What changed in shown since the last present, each part a run of
-    // cells on one cell row cut to the dots that differ.
-    FrameRect changes[max_changes];
+    Change changes[max_changes];      // what changed in shown since the last present
     int change_count = 0;
     int64_t next_blink_at = NO_DEADLINE;  // when the blink phase turns next (host clock)
 
@@ -157,20 +168,49 @@ void draw_whole_surface(SDL_Surface* surface)
     SDL_UpdateWindowSurface(state.window);
 }
 
-// The changed parts scaled into the window's pixels and pushed together.
+// The parts copied from elsewhere in the window, in an order where none
+// reads what another has already overwritten: those that show what lay
+// below are copied top down, those from above bottom up. An update holds
+// one direction only; should it hold both, the parts from above are drawn.
+void copy_moved_parts()
+{
+    int direction = 0;
+    for (int i = 0; i < state.change_count; i++) {
+        Change& c = state.changes[i];
+        if (c.moved_from == 0) continue;
+        if (direction == 0) direction = c.moved_from > 0 ? 1 : -1;
+        if ((c.moved_from > 0 ? 1 : -1) != direction) c.moved_from = 0;
+    }
+    for (int k = 0; k < state.change_count; k++) {
+        const Change& c = state.changes[direction > 0 ? k : state.change_count - 1 - k];
+        if (c.moved_from == 0) continue;
+        SDL_Rect to = in_window(picture_rect_of(state.scaler, c.dots));
+        SDL_Rect from = to;
+        from.y += c.moved_from * state.view.sixteenths / 16;
+        window_copy(from, to.x, to.y);
+    }
+}
+
+// The changed parts into the window's pixels: the moved ones copied, the
+// others scaled and pushed together after them.
 void draw_changes_on_surface(SDL_Surface* surface)
 {
     if (state.view.sixteenths <= 0) return;
+    copy_moved_parts();
     SDL_Rect pushed[max_changes];
     int count = 0;
     uint32_t* picture = picture_pixels(surface);
     for (int i = 0; i < state.change_count; i++) {
-        PictureRect area = picture_rect_of(state.scaler, state.changes[i]);
+        if (state.changes[i].moved_from != 0) continue;
+        PictureRect area = picture_rect_of(state.scaler, state.changes[i].dots);
         if (area.width == 0) continue;
         scale_area(&state.scaler, state.shown, area, picture, surface->pitch / 4);
         pushed[count++] = in_window(area);
     }
-    if (count > 0) SDL_UpdateWindowSurfaceRects(state.window, pushed, count);
+    if (count > 0)
+        SDL_UpdateWindowSurfaceRects(state.window, pushed, count);
+    else
+        window_copy_flush();
 }
 
 // False when the window has no surface of the frame's pixels.
@@ -275,13 +315,43 @@ void copy_pixels(uint32_t* to, const uint32_t* from, const FrameRect& r)
     }
 }
 
-void add_change(const FrameRect& r)
+void add_change(const FrameRect& r, int moved_from)
 {
-    if (state.change_count < max_changes)
-        state.changes[state.change_count++] = r;
-    else
-        state.changes[max_changes - 1] = union_of(state.changes[max_changes - 1], r);
+    if (state.change_count < max_changes) {
+        state.changes[state.change_count++] = Change{r, moved_from};
+    } else {
+        Change& last = state.changes[max_changes - 1];
+        last = Change{union_of(last.dots, r), 0};
+    }
     state.texture_stale = union_of(state.texture_stale, r);
+}
+
+bool same_pixels(const uint32_t* a, const uint32_t* b, const FrameRect& r, int b_lines_down)
+{
+    for (int y = r.y; y < r.y + r.height; y++) {
+        size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
+        if (std::memcmp(a + at, b + at + static_cast<ptrdiff_t>(b_lines_down) * GRAPHICS_WIDTH,
+                        r.width * sizeof a[0]) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Where the window already shows what run now holds: a cell row down or up
+// (lines, 0: nowhere). The picture pixels of run depend on its dots and
+// their neighbours, which must all match; the picture's edge lines, whose
+// filter is clamped, never move.
+int moved_from(const uint32_t* frame, const FrameRect& run)
+{
+    if (!window_copy_available() || state.renderer) return 0;
+    FrameRect reach{std::max(run.x - 1, 0), run.y - 1, 0, run.height + 2};
+    reach.width = std::min(run.x + run.width + 1, GRAPHICS_WIDTH) - reach.x;
+    for (int lines : {CELL_HEIGHT, -CELL_HEIGHT}) {
+        int top = std::min(reach.y, reach.y + lines), bottom = std::max(reach.y, reach.y + lines);
+        if (top < 1 || bottom + reach.height > GRAPHICS_HEIGHT - 1) continue;
+        if (same_pixels(frame, state.shown, reach, lines)) return lines;
+    }
+    return 0;
 }
 
 bool cell_line_differs(const uint32_t* a, const uint32_t* b)
@@ -292,9 +362,9 @@ bool cell_line_differs(const uint32_t* a, const uint32_t* b)
 }
 
 // The cells of one cell row (lines top..bottom, columns first..end) whose
-// pixels differ between frame and shown, taken into shown a run of cells at
+// pixels differ between frame and shown, noted as changes a run of cells at
 // a time, each run cut to the lines that differ. True when any did.
-bool take_cell_row(const uint32_t* frame, int top, int bottom, int first, int end)
+bool note_cell_row(const uint32_t* frame, int top, int bottom, int first, int end)
 {
     int first_line[TEXT_COLUMNS], last_line[TEXT_COLUMNS];
     std::fill(first_line, first_line + TEXT_COLUMNS, -1);
@@ -321,8 +391,7 @@ bool take_cell_row(const uint32_t* frame, int top, int bottom, int first, int en
             run_end = next + 1;
         }
         FrameRect run{c * CELL_WIDTH, low, (run_end - c) * CELL_WIDTH, high - low + 1};
-        copy_pixels(state.shown, frame, run);
-        add_change(run);
+        add_change(run, moved_from(frame, run));
         any = true;
         c = run_end;
     }
@@ -331,14 +400,18 @@ bool take_cell_row(const uint32_t* frame, int top, int bottom, int first, int en
 
 // Takes the frame's pixels within r (whole cells) that differ from the
 // shown ones into shown. A scroll redraws fifteen rows of cells, but what
-// stays blank or reads the same in them need not reach the display. True
-// when anything differed.
+// stays blank or reads the same in them need not reach the display. All
+// are noted (and their moves found) against shown as the window shows it,
+// before any is taken in. True when anything differed.
 bool take_changes(const uint32_t* frame, const FrameRect& r)
 {
     bool any = false;
+    int noted = state.change_count;
     int first = r.x / CELL_WIDTH, end = (r.x + r.width + CELL_WIDTH - 1) / CELL_WIDTH;
     for (int top = r.y - r.y % CELL_HEIGHT; top < r.y + r.height; top += CELL_HEIGHT)
-        any |= take_cell_row(frame, top, top + CELL_HEIGHT, first, end);
+        any |= note_cell_row(frame, top, top + CELL_HEIGHT, first, end);
+    for (int i = noted; i < state.change_count; i++)
+        copy_pixels(state.shown, frame, state.changes[i].dots);
     return any;
 }
 
@@ -366,7 +439,7 @@ void compose(int64_t now_us)
     if (!state.presented_once) {
         FrameRect whole{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
         copy_pixels(state.shown, frame, whole);
-        add_change(whole);
+        add_change(whole, 0);
     } else if (changed.width == 0 || !take_changes(frame, changed)) {
         return;
     }
@@ -428,7 +501,10 @@ bool window_open(char* error, size_t error_size)
     state.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.width, size.height, SDL_WINDOW_RESIZABLE);
     bool drawn = state.window != nullptr;
-    if (drawn && SDL_getenv("SDL_RENDER_DRIVER")) drawn = open_renderer();
+    if (drawn && SDL_getenv("SDL_RENDER_DRIVER"))
+        drawn = open_renderer();
+    else if (drawn)
+        window_copy_open(state.window);
     if (!drawn) {
         std::snprintf(error, error_size, "cannot open the window: %s", SDL_GetError());
         window_close();
@@ -440,6 +516,7 @@ bool window_open(char* error, size_t error_size)
 
 void window_close()
 {
+    window_copy_close();
     if (state.prescaled) SDL_DestroyTexture(state.prescaled);
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
