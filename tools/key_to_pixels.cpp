@@ -14,10 +14,11 @@
 //       changed within a second
 //   key_to_pixels hold WINDOW KEY SECONDS
 //       the key held down for SECONDS, the X server's auto-repeat pressing
-//       it again; per press (the first sent, each repeat seen on the window):
-//       "KEY FIRST_US COMPLETE_US PIXELS", or "KEY none" when the next press
-//       came before any change; a repeat's clock starts when it reaches this
-//       tool, at about the moment it reaches the program
+//       it again; per press (the first sent, then each repeat): "KEY MS",
+//       the milliseconds from the press to the window's first change, both
+//       on the X server's own clock (a repeat is made inside the server, so
+//       only its clock knows when), or "KEY none" when the next press came
+//       before any change
 //   key_to_pixels start COMMAND [ARGS...]
 //       runs COMMAND and prints the microseconds from just before its
 //       fork to the moment its first window's pixels have all been drawn once
@@ -132,30 +133,14 @@ struct Answer {
     long long pixels = 0;        // the area of the rectangles drawn in it
 };
 
-// Key presses seen on the window while a key is held: the first is the
-// press sent, each later one a repeat.
-struct Presses {
-    bool echo_pending = false;  // the sent press has not come back yet
-    long long next_at = -1;     // when the next repeat was seen, or -1
-};
-
-// Waits for the window's answer to something sent at sent_us. A repeat of a
-// held key ends the wait.
-Answer await_answer(long long sent_us, Presses* presses)
+// Waits for the window's answer to something sent at sent_us.
+Answer await_answer(long long sent_us)
 {
     Answer answer;
     XEvent event;
     long long last = -1;
     while (next_event(&event, last < 0 ? sent_us + answer_limit_us : last + burst_gap_us)) {
         long long at = now_us();
-        if (event.type == KeyPress && presses) {
-            if (presses->echo_pending) {
-                presses->echo_pending = false;
-                continue;
-            }
-            presses->next_at = at;
-            break;
-        }
         if (!is_damage(event)) continue;
         if (answer.first_us < 0) answer.first_us = at - sent_us;
         const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
@@ -210,7 +195,7 @@ int run_taps(int argc, char** argv)
         int count = colon == std::string::npos ? 1 : std::atoi(spec.c_str() + colon + 1);
         KeyCode code = keycode_of(name.c_str());
         for (int k = 0; k < count; k++) {
-            Answer answer = await_answer(send_key(code, true), nullptr);
+            Answer answer = await_answer(send_key(code, true));
             send_key(code, false);
             print_answer(name.c_str(), answer);
             settle(gap_us);
@@ -228,27 +213,24 @@ int run_hold(int argc, char** argv)
     XSelectInput(probe.display, window, KeyPressMask);
     watch(window);
     settle(200'000);
-    Presses presses;
-    presses.echo_pending = true;
-    long long press = send_key(code, true);
-    while (press < until) {
-        presses.next_at = -1;
-        print_answer(argv[1], await_answer(press, &presses));
-        if (presses.next_at < 0) {  // the burst ended: wait for the next repeat
-            XEvent event;
-            bool repeated = false;
-            while (!repeated && next_event(&event, until)) {
-                if (event.type != KeyPress) continue;
-                if (presses.echo_pending)
-                    presses.echo_pending = false;
-                else
-                    repeated = true;
-            }
-            if (!repeated) break;
-            presses.next_at = now_us();
+    send_key(code, true);
+    // Each press on the server's clock (the one sent, then each repeat), and
+    // whether the window has changed since.
+    Time pressed = 0;
+    bool answered = true;
+    XEvent event;
+    while (next_event(&event, until)) {
+        if (event.type == KeyPress) {
+            if (!answered) std::printf("%s none\n", argv[1]);
+            pressed = event.xkey.time;
+            answered = false;
+        } else if (is_damage(event) && !answered) {
+            Time drawn = reinterpret_cast<const XDamageNotifyEvent&>(event).timestamp;
+            std::printf("%s %lld\n", argv[1], static_cast<long long>(drawn - pressed));
+            answered = true;
         }
-        press = presses.next_at;
     }
+    if (!answered) std::printf("%s none\n", argv[1]);
     send_key(code, false);
     return 0;
 }
@@ -374,7 +356,7 @@ int run_push(int argc, char** argv)
         long long sent = now_us();
         XShmPutImage(probe.display, window, gc, image, 0, 0, 0, 0, width, height, False);
         XFlush(probe.display);
-        Answer answer = await_answer(sent, nullptr);
+        Answer answer = await_answer(sent);
         if (answer.first_us >= 0) times.push_back(answer.complete_us);
         settle(5'000);
     }
