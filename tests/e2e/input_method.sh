@@ -123,15 +123,24 @@ ime_window_geometry() {
   WINDOW_H=$(awk '/Height:/ { print $2 }' <<<"$info")
 }
 
-# "X Y WIDTH HEIGHT" on the screen of text cell (COLUMN, ROW): the 640 x 400
-# frame stands at the largest whole scale that fits the window, centred.
+# "X Y WIDTH HEIGHT" on the screen of text cell (COLUMN, ROW). The 640 x 400
+# frame stands centred at the largest whole scale that fits the window while
+# the border it leaves is under a tenth of the window each way, otherwise at
+# the largest number of sixteenths that fits (a picture of 40 x 25 pixels
+# per sixteenth); a cell's edges fall on whole window pixels of that scale.
 ime_cell_box() {
   ime_window_geometry
-  local scale=$((WINDOW_W / 640 < WINDOW_H / 400 ? WINDOW_W / 640 : WINDOW_H / 400))
-  ((scale < 1)) && scale=1
-  local x=$((WINDOW_X + (WINDOW_W - 640 * scale) / 2 + ($1 - 1) * 8 * scale))
-  local y=$((WINDOW_Y + (WINDOW_H - 400 * scale) / 2 + ($2 - 1) * 16 * scale))
-  echo "$x $y $((8 * scale)) $((16 * scale))"
+  local w=$WINDOW_W h=$WINDOW_H whole k
+  whole=$((w / 640 < h / 400 ? w / 640 : h / 400))
+  if ((whole >= 1 && (w - 640 * whole) * 10 < w && (h - 400 * whole) * 10 < h)); then
+    k=$((16 * whole))
+  else
+    k=$((w / 40 < h / 25 ? w / 40 : h / 25))
+  fi
+  local left=$((($1 - 1) * 8)) top=$((($2 - 1) * 16))
+  local x=$((WINDOW_X + (w - 40 * k) / 2 + left * k / 16))
+  local y=$((WINDOW_Y + (h - 25 * k) / 2 + top * k / 16))
+  echo "$x $y $(((left + 8) * k / 16 - left * k / 16)) $(((top + 16) * k / 16 - top * k / 16))"
 }
 
 ime_resize_window() {  # WIDTH HEIGHT: as a user drags the window's corner
@@ -423,7 +432,7 @@ ime_type_a_month() {
   ime_expect_box 38 6
   ime_shot candidates
   ime_rows_picture candidates 4 16 conversion
-  ime_resize_window 700 450      # scale 1, black bars around
+  ime_resize_window 700 450      # 17/16, smooth: 1x would leave 11 % black
   ime_expect_box 38 6
   ime_resize_window 1920 1200    # scale 3
   ime_expect_box 38 6

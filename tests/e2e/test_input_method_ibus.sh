@@ -5,7 +5,7 @@
 # at the field in the diary's colours, SPACE converts, the RETURN that takes
 # the conversion leaves the edit open and the next one finishes the field;
 # the cursor's box IBus is told, where its candidate window opens, on the
-# cell at window scales 1, 2 and 3; ESC while composing cancels the
+# cell at window scales 17/16, 2 and 3; ESC while composing cancels the
 # composition only; with the input method off ASCII is typed as ever; the
 # numeric cells refuse what it commits, with the error tone; the month file
 # holds the Shift JIS bytes.
