@@ -1,11 +1,13 @@
-// diary98 in a desktop window: check that the font and a display are there,
-// then run the diary on a freshly reset machine and exit with its status.
+// diary98 in a desktop window: read the command line, check that the font
+// and a display are there, then run the diary on a freshly reset machine and
+// exit with its status.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <cstdio>
 
 #include "app/diary.h"
+#include "host/sdl/command_line.h"
 #include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
@@ -17,6 +19,21 @@
 namespace {
 // The program could not start: no font or no display.
 constexpr int cannot_start_status = 2;
+
+// --help, --version and refusals end here, before SDL or any file of the diary.
+int answer_without_diary(const CommandLine& line)
+{
+    switch (line.action) {
+    case CommandLineAction::show_help: std::fputs(usage_text().c_str(), stdout); return 0;
+    case CommandLineAction::show_version: std::fputs(version_text().c_str(), stdout); return 0;
+    case CommandLineAction::refuse:
+        std::fprintf(stderr, "diary98: %s\n", line.refusal.c_str());
+        return REFUSED_STATUS;
+    case CommandLineAction::open_diary: break;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -26,6 +43,8 @@ int main(int argc, char** argv)
     if (argc > 1)
         if (const Subcommand* command = find_subcommand(argv[1]))
             return run_subcommand(*command, argc, argv);
+    CommandLine line = read_command_line(argc, argv);
+    if (line.action != CommandLineAction::open_diary) return answer_without_diary(line);
     SDL_SetMainReady();
     trace_open();
     char error[512];
