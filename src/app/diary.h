@@ -1,6 +1,6 @@
 // The operations of the diary's core: the start-up and key loop, the month
-// file, cursor navigation, the exit menu and the fatal report. Its data is in
-// app/diary_state.h.
+// file, cursor navigation, stepping between months, the exit menu and the
+// fatal report. Its data is in app/diary_state.h.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "app/diary_state.h"
 
 // Program entry: start-up, the key loop, the exit status.
-int diary_main();
+int diary_main(const MonthOpening& opening = {});
 // Start-up up to the key loop: the screens prepared, the month loaded and drawn.
 void start_up();
 // Every global of every subsystem back to its state at process start.
@@ -20,9 +20,19 @@ void shut_down();
 
 // The month file.
 int16_t month_length(int16_t year, int8_t month);
+// month_file_path for diary.month, in the opening's folder.
 void build_month_file_name();
+// Start-up's open: the month the command line named (in its file, when it
+// gave one), else today's; does not return when the month cannot be had.
 void open_month_file();
 void prepare_month(bool is_new);
+// The month `to` in place of the open one, which is let go as the quitting
+// choices let it go (after the save, or with its edits given up): 0, or the
+// fatal report's code of why `to` cannot be had, the open month kept as it is.
+int16_t change_month(Month to);
+// True when the texts of some day differ from what the month file holds; an
+// edit that puts back the same text is no change.
+bool month_has_unsaved_edits();
 enum SaveResult : int {
     SAVE_DONE = 0,               // the 1736 bytes are safely on the disk
     SAVE_FAILED = -1,            // the month file keeps its former bytes
@@ -59,6 +69,20 @@ enum MenuResult : int16_t {
     MENU_QUIT = 27,
 };
 int16_t run_exit_menu();
+// Before a month key goes with unsaved edits: the exit menu's question with
+// 保存して移動する, 構わず移動する and 入力に戻る. A close request answers it too.
+enum StepAnswer : int16_t { STEP_SAVED, STEP_GIVEN_UP, STEP_BACK, STEP_CLOSE_REQUESTED };
+int16_t ask_before_stepping();
+
+// ROLL UP and ROLL DOWN: the next (+1) or previous (-1) month, asking first
+// about unsaved edits. MENU_QUIT when the program is to end (a close request
+// during the question led to the exit menu's quitting), otherwise 0.
+int16_t step_month(int16_t direction);
+// The report of a step that could not be made goes with the next key.
+void clear_step_notice();
+// The diary screen's cursor state as the key loop starts it: rules 1 to 3,
+// the current cell highlighted, the hardware cursor hidden.
+void enter_navigation();
 
 // The fatal report: never returns.
 [[noreturn]] void fatal_error(int16_t code);

@@ -14,15 +14,29 @@ struct Today {
     uint8_t month;
 };
 
+constexpr int MONTH_PATH_CAPACITY = 4096;
+
+// The month the diary opens first, as the command line chose it.
+struct MonthOpening {
+    bool named;                           // false: today's month
+    Month month;                          // the month, when named
+    char folder[MONTH_PATH_CAPACITY];     // the month files' folder; "" the current directory
+    char file_path[MONTH_PATH_CAPACITY];  // the first month's file when given by path, else ""
+};
+
 // The month and the cursor.
 struct Diary {
     DayRecord month_records[MONTH_RECORDS];  // the only copy of the data; record i is day i + 1
     int16_t days_in_month;                   // 28..31
-    Today today;                             // read once at start-up
-    char month_file_path[32];                // "nore" + (year - 1900) + two-digit month + ".dat"
-    int16_t cursor_column;                   // 0 temperature, 1 SEX, 2 diary
-    int16_t cursor_row;                      // text row FIRST_DAY_ROW..LAST_DAY_ROW
-    int16_t current_day;                     // record index 0..days_in_month - 1
+    Today today;           // read once at start-up; the title shows it whatever month is open
+    MonthOpening opening;  // what the command line asked for
+    Month month;           // the month that is open
+    // The folder, then "nore" + (year - 1900) + two-digit month + ".dat"; or the file given.
+    char month_file_path[MONTH_PATH_CAPACITY];
+    bool notice_shown;      // a failed step's report stands on row 25 until the next key
+    int16_t cursor_column;  // 0 temperature, 1 SEX, 2 diary
+    int16_t cursor_row;     // text row FIRST_DAY_ROW..LAST_DAY_ROW
+    int16_t current_day;    // record index 0..days_in_month - 1
 };
 extern Diary diary;
 

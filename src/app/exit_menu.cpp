@@ -1,5 +1,7 @@
 // The exit menu in the help area: save and quit, quit without saving, or
-// back to input, picked with ← and → and carried out with RETURN.
+// back to input, picked with ← and → and carried out with RETURN. The
+// question before a month key goes, and the one about an earlier run's
+// unsaved edits, are asked in the same way and places.
 //
 //     row 22   【第12条】　← →キーで選択し 【RETURN】キーで実行します．
 //     row 23   (the report of a save that failed, or of a file changed elsewhere)
@@ -8,6 +10,7 @@
 #include <cassert>
 
 #include "app/diary.h"
+#include "machine/machine.h"
 #include "pc98/colours.h"
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
@@ -25,6 +28,7 @@ struct MenuLine {
     const int16_t* choice_x;
     const int16_t* choice_width;
     int16_t count;
+    bool hears_close;  // a close request answers it (CHOICE_CLOSE), or it waits on
 };
 
 constexpr int16_t menu_choice_x[3] = {10, 34, 56};
@@ -32,7 +36,7 @@ constexpr int16_t menu_choice_width[3] = {16, 14, 10};
 constexpr int16_t menu_choices = sizeof menu_choice_x / sizeof menu_choice_x[0];
 static_assert(sizeof menu_choice_width / sizeof menu_choice_width[0] == menu_choices);
 
-enum MenuChoice : int16_t { CHOICE_SAVE, CHOICE_QUIT, CHOICE_BACK };
+enum MenuChoice : int16_t { CHOICE_SAVE, CHOICE_QUIT, CHOICE_BACK, CHOICE_CLOSE };
 
 constexpr const char* rule_line =
     "\x81y\x91\xe6"
@@ -46,7 +50,22 @@ constexpr const char* menu_line =
     "\x93\xfc\x97\xcd\x82\xc9\x96\xdf\x82\xe9";
 // 保存して終了する        構わず終了する        入力に戻る
 
-constexpr MenuLine exit_menu{rule_line, menu_line, menu_choice_x, menu_choice_width, menu_choices};
+constexpr MenuLine exit_menu{rule_line,         menu_line,    menu_choice_x,
+                             menu_choice_width, menu_choices, false};
+
+// Before a month key goes: the exit menu with "go" in place of "quit".
+//
+//     row 24   保存して移動する        構わず移動する        入力に戻る
+constexpr MenuLine step_question{
+    rule_line,
+    "\x95\xdb\x91\xb6\x82\xb5\x82\xc4\x88\xda\x93\xae\x82\xb7\x82\xe9        "
+    "\x8d\x5c\x82\xed\x82\xb8\x88\xda\x93\xae\x82\xb7\x82\xe9        "
+    "\x93\xfc\x97\xcd\x82\xc9\x96\xdf\x82\xe9",
+    menu_choice_x,
+    menu_choice_width,
+    menu_choices,
+    true,
+};
 
 // The question after a run that ended without the exit menu, in the same
 // places: its choices where the exit menu's first two are.
@@ -68,6 +87,7 @@ constexpr MenuLine unsaved_question{
     unsaved_choice_x,
     unsaved_choice_width,
     2,
+    false,
 };
 
 constexpr const char* changed_elsewhere_note =
@@ -104,7 +124,7 @@ int16_t pick_choice(const MenuLine& menu)
     int16_t selection = 0;
     mark_choice(menu, selection, STYLE_REVERSE_BLINK);
     for (;;) {
-        switch (wait_key()) {
+        switch (uint16_t key = wait_key()) {
         case KEY_RETURN: return selection;
         case KEY_LEFT:
             mark_choice(menu, selection, STYLE_PLAIN);
@@ -116,8 +136,11 @@ int16_t pick_choice(const MenuLine& menu)
             selection = static_cast<int16_t>((selection + 1) % menu.count);
             mark_choice(menu, selection, STYLE_REVERSE_BLINK);
             break;
-        // ESC, a close request and every other key: the menu waits for a choice.
-        default: break;
+        // ESC, a close request it does not hear and every other key: the
+        // menu waits for a choice.
+        default:
+            if (key == KEY_CLOSE_REQUEST && menu.hears_close) return CHOICE_CLOSE;
+            break;
         }
     }
 }
@@ -133,6 +156,22 @@ void show_note(MenuNote note)
         console_write(changed_elsewhere_note);
 }
 
+// The save a menu's first choice makes: NOTE_NONE when it is done, else the
+// note to show when the menu comes back. Chosen again after the note of a
+// change elsewhere, the save overwrites the other program's change.
+MenuNote save_for_menu(MenuNote note)
+{
+    switch (save_month_file(note == NOTE_CHANGED_ELSEWHERE)) {
+    case SAVE_DONE: return NOTE_NONE;
+    case SAVE_CHANGED_ELSEWHERE: return NOTE_CHANGED_ELSEWHERE;
+    default:
+        // The edits stay in memory: the user may free some room and try
+        // again, or leave without saving.
+        write_error_report(write_failure);
+        return NOTE_SAVE_FAILED;
+    }
+}
+
 }  // namespace
 
 int16_t run_exit_menu()
@@ -143,20 +182,30 @@ int16_t run_exit_menu()
         show_note(note);
         switch (pick_choice(exit_menu)) {
         case CHOICE_SAVE:
-            // Chosen again after the note, the save overwrites the other program's change.
-            switch (save_month_file(note == NOTE_CHANGED_ELSEWHERE)) {
-            case SAVE_DONE: shut_down(); return MENU_QUIT;
-            case SAVE_CHANGED_ELSEWHERE: note = NOTE_CHANGED_ELSEWHERE; break;
-            default:
-                // The edits stay in memory: the user may free some room and try
-                // again, or leave without saving.
-                write_error_report(write_failure);
-                note = NOTE_SAVE_FAILED;
-                break;
-            }
-            break;
+            note = save_for_menu(note);
+            if (note != NOTE_NONE) break;
+            shut_down();
+            return MENU_QUIT;
         case CHOICE_QUIT: shut_down(); return MENU_QUIT;
         case CHOICE_BACK: show_navigation_help(); return MENU_BACK;
+        }
+    }
+}
+
+int16_t ask_before_stepping()
+{
+    MenuNote note = NOTE_NONE;
+    for (;;) {
+        show_menu(step_question);
+        show_note(note);
+        switch (pick_choice(step_question)) {
+        case CHOICE_SAVE:
+            note = save_for_menu(note);
+            if (note == NOTE_NONE) return STEP_SAVED;
+            break;
+        case CHOICE_QUIT: return STEP_GIVEN_UP;
+        case CHOICE_BACK: return STEP_BACK;
+        case CHOICE_CLOSE: return STEP_CLOSE_REQUESTED;
         }
     }
 }

@@ -80,22 +80,29 @@ void start_up()
     draw_graph();
 }
 
-int diary_main()
+int diary_main(const MonthOpening& opening)
 {
+    diary.opening = opening;
     start_up();
     offer_unsaved_month();
     run_key_loop();
     return 0;
 }
 
-int16_t run_key_loop()
+void enter_navigation()
 {
     show_navigation_help();
     console_move(column_x[diary.cursor_column], diary.cursor_row);
     mark_current_cell(STYLE_REVERSE_BLINK);
     hide_cursor();
+}
+
+int16_t run_key_loop()
+{
+    enter_navigation();
     for (;;) {
         uint16_t key = wait_key();
+        if (diary.notice_shown) clear_step_notice();
         switch (key) {
         case KEY_UP:
         case KEY_LEFT:
@@ -107,6 +114,13 @@ int16_t run_key_loop()
             remember_month();
             edit_field();
             keep_month_if_changed();
+            break;
+        // ROLL UP turns the page forward, as it scrolls a text forward.
+        case KEY_ROLL_UP:
+            if (step_month(+1) == MENU_QUIT) return MENU_QUIT;
+            break;
+        case KEY_ROLL_DOWN:
+            if (step_month(-1) == MENU_QUIT) return MENU_QUIT;
             break;
         // Closing the window never loses edits: it asks as ESC does.
         case KEY_ESC:

@@ -1,11 +1,13 @@
 // The month file: a raw image of the 31 day records, one file per calendar
-// month in the current directory, opened (or created) at start-up and written
-// back only when the user leaves with "save".
+// month in the folder of the month files, opened (or created) at start-up or
+// when the user steps to its month, and written back only when the user
+// leaves it with "save".
 //
 // The month store (month/month_store.h) does every file operation: the
 // atomic save, the month's lock, the recovery file of unsaved edits, the
 // checks of links and file types. Here the diary asks it to load, save, keep
 // and forget its month, and turns what goes wrong into the diary's reports.
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,6 +44,27 @@ void report_on_stderr(const StoreError& error, const char* consequence)
     std::fprintf(stderr, "diary98: %s%s\n", describe(error).c_str(), consequence);
 }
 
+// The opened month's records: what its file holds, dated when it is new.
+void take_loaded_month()
+{
+    std::memcpy(diary.month_records, month_store->loaded().data(), MONTH_FILE_SIZE);
+    // An empty file is what a first run of the month cut short leaves: a new month.
+    prepare_month(month_store->is_new());
+}
+
+// A text as the diary shows it: the bytes up to its terminator or its field's end.
+template <size_t size> bool same_text(const uint8_t (&a)[size], const uint8_t (&b)[size])
+{
+    size_t n = strnlen(reinterpret_cast<const char*>(a), size);
+    return n == strnlen(reinterpret_cast<const char*>(b), size) && std::memcmp(a, b, n) == 0;
+}
+
+bool same_texts(const DayRecord& a, const DayRecord& b)
+{
+    return same_text(a.temperature_text, b.temperature_text) && same_text(a.sex_text, b.sex_text) &&
+           same_text(a.diary_text, b.diary_text);
+}
+
 }  // namespace
 
 int16_t month_length(int16_t year, int8_t month)
@@ -51,30 +74,74 @@ int16_t month_length(int16_t year, int8_t month)
 
 void build_month_file_name()
 {
-    std::string name = month_file_name({diary.today.year, diary.today.month});
-    std::snprintf(diary.month_file_path, sizeof diary.month_file_path, "%s", name.c_str());
+    const char* folder = diary.opening.folder;
+    size_t n = std::strlen(folder);
+    const char* separator = n == 0 || folder[n - 1] == '/' ? "" : "/";
+    int length = std::snprintf(diary.month_file_path, sizeof diary.month_file_path, "%s%s%s",
+                               folder, separator, month_file_name(diary.month).c_str());
+    // The command line refuses a folder too long for any month's name.
+    assert(length < static_cast<int>(sizeof diary.month_file_path));
+    (void)length;
 }
 
 void open_month_file()
 {
-    build_month_file_name();
+    if (diary.opening.named) {
+        diary.month = diary.opening.month;
+    } else {
+        diary.month = {diary.today.year, diary.today.month};
+    }
+    if (diary.opening.file_path[0]) {
+        std::snprintf(diary.month_file_path, sizeof diary.month_file_path, "%s",
+                      diary.opening.file_path);
+    } else {
+        build_month_file_name();
+    }
     StoreError error;
-    month_store =
-        MonthStore::open(diary.month_file_path, {diary.today.year, diary.today.month}, &error);
+    month_store = MonthStore::open(diary.month_file_path, diary.month, &error);
     if (!month_store) {
         report_on_stderr(error, "");
         fatal_error(report_code(error.status));
     }
-    std::memcpy(diary.month_records, month_store->loaded().data(), MONTH_FILE_SIZE);
-    // An empty file is what a first run of the month cut short leaves: a new month.
-    prepare_month(month_store->is_new());
+    take_loaded_month();
 }
 
 void prepare_month(bool is_new)
 {
-    diary.days_in_month = month_length(static_cast<int16_t>(diary.today.year - 1900),
-                                       static_cast<int8_t>(diary.today.month));
-    if (is_new) stamp_dates(diary.month_records, {diary.today.year, diary.today.month});
+    diary.days_in_month = month_length(static_cast<int16_t>(diary.month.year - FIRST_YEAR),
+                                       static_cast<int8_t>(diary.month.month));
+    if (is_new) stamp_dates(diary.month_records, diary.month);
+}
+
+int16_t change_month(Month to)
+{
+    // The month entered is had (its lock taken) before the open one is let go.
+    std::string left_path = diary.month_file_path;
+    Month left = diary.month;
+    diary.month = to;
+    build_month_file_name();
+    StoreError error;
+    std::unique_ptr<MonthStore> entered = MonthStore::open(diary.month_file_path, to, &error);
+    if (!entered) {
+        report_on_stderr(error, "; the diary stays on its month");
+        diary.month = left;
+        std::snprintf(diary.month_file_path, sizeof diary.month_file_path, "%s", left_path.c_str());
+        return report_code(error.status);
+    }
+    close_month_file();
+    month_store = std::move(entered);
+    take_loaded_month();
+    return 0;
+}
+
+bool month_has_unsaved_edits()
+{
+    if (!month_store) return false;
+    static DayRecord saved[MONTH_RECORDS];
+    std::memcpy(saved, month_store->loaded().data(), MONTH_FILE_SIZE);
+    for (int i = 0; i < MONTH_RECORDS; i++)
+        if (!same_texts(diary.month_records[i], saved[i])) return true;
+    return false;
 }
 
 int save_month_file(bool overwrite_changes)

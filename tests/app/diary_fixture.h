@@ -59,6 +59,35 @@ inline int run_on(const Script& script, DosDate date = december_2026,
     });
 }
 
+// The real program from its entry with the month the command line chose.
+inline int run_opening(const Script& script, const MonthOpening& opening,
+                       DosDate date = december_2026)
+{
+    reset_all_state();
+    return run_scripted(script, [&] {
+        machine.have_fixed_date = true;
+        machine.fixed_date = date;
+        return diary_main(opening);
+    });
+}
+
+inline MonthOpening opening_of(Month month, const char* folder = "", const char* file = "")
+{
+    MonthOpening opening{};
+    opening.named = true;
+    opening.month = month;
+    std::strcpy(opening.folder, folder);
+    std::strcpy(opening.file_path, file);
+    return opening;
+}
+
+// RETURN opens the cell, the editor settles, the text is typed and accepted.
+inline Script& edit_cell(Script& s, const std::string& utf8)
+{
+    s.stroke(SCAN_RETURN).wait_ms(400).type(utf8).wait_ms(50).stroke(SCAN_RETURN);
+    return s;
+}
+
 inline Script& strokes(Script& s, std::initializer_list<uint8_t> scans)
 {
     for (uint8_t scan : scans) s.stroke(scan);

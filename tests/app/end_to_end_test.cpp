@@ -7,13 +7,6 @@ namespace {
 
 using EndToEndTest = DiaryTest;
 
-// RETURN opens the cell, the editor settles, the text is typed and accepted.
-Script& edit_cell(Script& s, const std::string& utf8)
-{
-    s.stroke(SCAN_RETURN).wait_ms(400).type(utf8).wait_ms(50).stroke(SCAN_RETURN);
-    return s;
-}
-
 TEST_F(EndToEndTest, TypedTemperatureAndDiaryAreSavedWithTheBar)
 {
     Script s;

@@ -21,21 +21,28 @@ TEST(MonthLength, GregorianCalendar)
         EXPECT_EQ(month_length(c.year, c.month), c.days) << c.year + 1900 << "-" << int(c.month);
 }
 
-TEST(MonthFileName, YearMinus1900WithAllItsDigitsAndTwoDigitMonth)
+TEST(MonthFileName, YearMinus1900WithAllItsDigitsAndTwoDigitMonthInTheFolder)
 {
     struct Case {
         int16_t year;
         uint8_t month;
-        const char* name;
+        const char* folder;
+        const char* path;
     } cases[] = {
-        {1993, 5, "nore9305.dat"},  {1999, 12, "nore9912.dat"},  {1995, 1, "nore9501.dat"},
-        {2000, 5, "nore10005.dat"}, {2026, 12, "nore12612.dat"}, {2100, 2, "nore20002.dat"},
+        {1993, 5, "", "nore9305.dat"},
+        {1999, 12, "", "nore9912.dat"},
+        {1995, 1, "", "nore9501.dat"},
+        {2000, 5, "", "nore10005.dat"},
+        {2026, 12, "months", "months/nore12612.dat"},
+        {2100, 2, "/a/b/", "/a/b/nore20002.dat"},
+        {1900, 5, "/", "/nore005.dat"},
     };
     for (const Case& c : cases) {
         reset_all_state();
-        diary.today = Today{c.year, 1, c.month};
+        diary.month = Month{c.year, c.month};
+        std::strcpy(diary.opening.folder, c.folder);
         build_month_file_name();
-        EXPECT_STREQ(diary.month_file_path, c.name);
+        EXPECT_STREQ(diary.month_file_path, c.path);
     }
 }
 

@@ -4,6 +4,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "app/diary.h"
@@ -34,6 +35,19 @@ int answer_without_diary(const CommandLine& line)
     return -1;
 }
 
+// The command line's choice as the diary takes it; the command line has
+// refused every path too long for it.
+static_assert(MONTH_PATH_CAPACITY >= PATH_MAX);
+MonthOpening opening_of(const MonthChoice& choice)
+{
+    MonthOpening opening{};
+    opening.named = choice.month.has_value();
+    if (choice.month) opening.month = *choice.month;
+    std::snprintf(opening.folder, sizeof opening.folder, "%s", choice.folder.c_str());
+    std::snprintf(opening.file_path, sizeof opening.file_path, "%s", choice.file.c_str());
+    return opening;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +69,6 @@ int main(int argc, char** argv)
     sudden_end_watch_display();
     machine_reset();
     diary_reset_state();
-    int status = diary_main();
+    int status = diary_main(opening_of(line.choice));
     host_exit(status);
 }
