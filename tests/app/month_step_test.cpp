@@ -380,24 +380,38 @@ TEST_F(MonthStepTest, CloseDuringTheQuestionOpensTheExitMenuAsOnTheDiaryScreen)
 
 TEST_F(MonthStepTest, MonthThatCannotBeOpenedKeepsTheDiaryOnItsMonth)
 {
-    std::filesystem::create_directory("nore12701.dat");
     const std::string report = "ERROR CODE 1  " + to_sjis("ファイルがオープンできません．");
-    Script s;
-    s.wait_ms(10);
-    edit_cell(s, "36.4");
-    strokes(s, {SCAN_ROLL_UP, SCAN_RIGHT, SCAN_RETURN}).check([&] {
-        EXPECT_EQ(diary.month, (Month{2026, 12}));
-        EXPECT_STREQ(reinterpret_cast<const char*>(diary.month_records[0].temperature_text),
-                     "36.4");
-        EXPECT_TRUE(navigation_shown());
-        EXPECT_EQ(text_row(25, 4, 3 + static_cast<int>(report.size())), report);
-        EXPECT_EQ(text_attr(17, 5), marked);
-        EXPECT_TRUE(std::filesystem::is_directory("nore12701.dat"));
-    });
-    s.stroke(SCAN_DOWN).check([] { EXPECT_EQ(text_row(25), std::string(TEXT_COLUMNS, ' ')); });
-    strokes(s, {SCAN_ESC, SCAN_RETURN});
-    EXPECT_EQ(run_on(s), 0);
-    EXPECT_EQ(file_bytes(december_file).substr(4, 5), std::string("36.4\0", 5));
+    for (bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save and go" : "go");
+        std::filesystem::create_directory("nore12701.dat");
+        Script s;
+        s.wait_ms(10);
+        edit_cell(s, "36.4");
+        s.stroke(SCAN_ROLL_UP);
+        if (!save) s.stroke(SCAN_RIGHT);
+        s.stroke(SCAN_RETURN).check([&] {
+            EXPECT_EQ(diary.month, (Month{2026, 12}));
+            EXPECT_STREQ(reinterpret_cast<const char*>(diary.month_records[0].temperature_text),
+                         "36.4");
+            EXPECT_TRUE(navigation_shown());
+            EXPECT_EQ(text_row(25, 4, 3 + static_cast<int>(report.size())), report);
+            EXPECT_EQ(text_attr(17, 5), marked);
+            EXPECT_EQ(std::filesystem::file_size(december_file), save ? MONTH_FILE_SIZE : 0u);
+        });
+        s.stroke(SCAN_DOWN).check([] {
+            EXPECT_EQ(text_row(25), std::string(TEXT_COLUMNS, ' '));
+            std::filesystem::remove("nore12701.dat");
+        });
+        // Saved, the month has nothing unsaved left; otherwise it still asks.
+        s.stroke(SCAN_ROLL_UP).check([save] {
+            EXPECT_EQ(diary.month == (Month{2027, 1}), save);
+            EXPECT_EQ(screen_text(10, 24, question_line) == to_sjis(question_line), !save);
+        });
+        EXPECT_EQ(run_on(s), SCRIPT_ENDED);
+        reset_all_state();
+        std::filesystem::remove_all("nore12701.dat");
+        std::filesystem::remove(december_file);
+    }
 }
 
 }  // namespace
