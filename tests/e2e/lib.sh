@@ -106,11 +106,11 @@ e2e_month_file() {
 
 e2e_file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
 
-# Starts the diary in the work directory and waits until it shows its first
-# frame: it presents only from inside its key wait, so from then on it reads
-# keys. Sets E2E_DIARY_PID and E2E_WINDOW. The diary sees the fixed date
-# unless E2E_REAL_DATE=1; E2E_EXTRA_ENV adds NAME=VALUE words to its
-# environment.
+# e2e_start_diary [ARG...]: starts the diary in the work directory with the
+# command line ARG... and waits until it shows its first frame: it presents
+# only from inside its key wait, so from then on it reads keys. Sets
+# E2E_DIARY_PID and E2E_WINDOW. The diary sees the fixed date unless
+# E2E_REAL_DATE=1; E2E_EXTRA_ENV adds NAME=VALUE words to its environment.
 #
 # E2E_OUT names the files its standard output and error go to (default
 # "diary": $E2E_DIR/diary.stdout, diary.stderr), so that a second copy can
@@ -134,7 +134,7 @@ e2e_start_diary() {
      esac &&
      if [[ -n ${E2E_FILE_LIMIT:-} ]]; then trap '' XFSZ && ulimit -f "$E2E_FILE_LIMIT"; fi &&
      exec env DIARY98_TRACE_STARTUP=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
-     "${environment[@]}" ${E2E_EXTRA_ENV:-} "$E2E_BINARY") &
+     "${environment[@]}" ${E2E_EXTRA_ENV:-} "$E2E_BINARY" "$@") &
   E2E_DIARY_PID=$!
   local tries=0
   until grep -q 'first frame' "$out.stderr"; do
