@@ -414,4 +414,90 @@ TEST_F(MonthStepTest, MonthThatCannotBeOpenedKeepsTheDiaryOnItsMonth)
     }
 }
 
+// Whether another copy could have the month now.
+bool month_is_free(const char* path, Month m)
+{
+    StoreError error;
+    return MonthStore::open(path, m, &error) != nullptr;
+}
+
+TEST_F(MonthStepTest, AStepLetsGoOfTheMonthLeftAndHasTheMonthEntered)
+{
+    const std::string recovery = std::string(".") + december_file + ".unsaved";
+    for (bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save and go" : "go");
+        Script s;
+        s.wait_ms(10);
+        edit_cell(s, "36.6").check([&] {
+            EXPECT_TRUE(exists(recovery));
+            EXPECT_FALSE(month_is_free(december_file, {2026, 12}));
+            EXPECT_TRUE(month_is_free("nore12701.dat", {2027, 1}));
+            std::filesystem::remove("nore12701.dat");  // made by that look
+        });
+        s.stroke(SCAN_ROLL_UP);
+        if (!save) s.stroke(SCAN_RIGHT);
+        s.stroke(SCAN_RETURN).check([&] {
+            EXPECT_EQ(diary.month, (Month{2027, 1}));
+            EXPECT_FALSE(exists(recovery)) << "saved, or given up";
+            EXPECT_EQ(exists(december_file), save) << "a new month left unsaved goes";
+            EXPECT_TRUE(month_is_free(december_file, {2026, 12}));
+            if (!save) std::filesystem::remove(december_file);  // made by that look
+            EXPECT_FALSE(month_is_free("nore12701.dat", {2027, 1}));
+        });
+        EXPECT_EQ(run_on(s), SCRIPT_ENDED);
+        reset_all_state();
+        std::filesystem::remove(december_file);
+        std::filesystem::remove("nore12701.dat");
+    }
+}
+
+TEST_F(MonthStepTest, AMonthHadByAnotherCopyIsReportedAndTheDiaryStays)
+{
+    StoreError error;
+    auto other_copy = MonthStore::open("nore12701.dat", {2027, 1}, &error);
+    ASSERT_TRUE(other_copy);
+    const std::string report = "ERROR CODE 5  " + to_sjis("ファイルは他で使用中です．");
+    Script s;
+    s.wait_ms(10);
+    edit_cell(s, "36.9");
+    strokes(s, {SCAN_ROLL_UP, SCAN_RIGHT, SCAN_RETURN}).check([&] {
+        EXPECT_EQ(diary.month, (Month{2026, 12}));
+        EXPECT_STREQ(reinterpret_cast<const char*>(diary.month_records[0].temperature_text),
+                     "36.9");
+        EXPECT_EQ(text_row(25, 4, 3 + static_cast<int>(report.size())), report);
+        EXPECT_FALSE(month_is_free(december_file, {2026, 12})) << "still the diary's";
+    });
+    EXPECT_EQ(run_on(s), SCRIPT_ENDED);
+    EXPECT_EQ(std::string(machine.stdout_log.begin(), machine.stdout_log.end()),
+              "\nERROR CODE 5\n" + to_sjis("ファイルは他で使用中です．"));
+}
+
+TEST_F(MonthStepTest, AMonthWithEditsOfAnEarlierRunOffersThemWhenSteppedInto)
+{
+    {
+        // An earlier run on January that ended without its menu.
+        StoreError error;
+        auto earlier = MonthStore::open("nore12701.dat", {2027, 1}, &error);
+        ASSERT_TRUE(earlier);
+        std::string image = month_image({2027, 1}, {{1, "睦月"}});
+        ASSERT_EQ(earlier->keep(
+                      MonthBytes(reinterpret_cast<const uint8_t*>(image.data()), MONTH_FILE_SIZE),
+                      &error),
+                  StoreStatus::done);
+    }
+    Script s;
+    s.wait_ms(10).stroke(SCAN_ROLL_UP).check([] {
+        EXPECT_EQ(diary.month, (Month{2027, 1}));
+        EXPECT_EQ(screen_text(10, 24, "復元する"), to_sjis("復元する"));
+        EXPECT_EQ(text_attr(10, 24), marked);
+    });
+    s.stroke(SCAN_RETURN).check([] {
+        EXPECT_EQ(screen_text(38, 5, "睦月"), to_sjis("睦月"));
+        expect_diary_screen_of({2027, 1}, " 27 01 01");
+    });
+    // Restored, they are unsaved edits: the next step asks.
+    s.stroke(SCAN_ROLL_DOWN).check([] { expect_question_at(0); });
+    EXPECT_EQ(run_on(s), SCRIPT_ENDED);
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #   dates and number of days;
 #   2026-11 opened by argument, day 30 typed in, PageDown answered with
 #   "save and go", day 1 of December typed in and saved: both files hold
-#   what was typed.
+#   what was typed;
+#   a step into a month another copy of the diary has is reported as at
+#   start-up, and the diary stays on its month (saved on the way or not).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "${1:?usage: $0 path/to/diary98}" months
@@ -107,3 +109,37 @@ e2e_expect_eq "November 29 left empty" "" "$(day_field "$november" 29 4 6)"
 e2e_expect_eq "month of $december" "2026-12 31" "$(month_of "$december")"
 e2e_expect_eq "December 1's temperature" 36.3 "$(day_field "$december" 1 4 6)"
 e2e_expect_quiet_stderr
+
+# A second copy on the month stepped into.
+E2E_OUT=january e2e_start_diary 2027-01
+january_pid=$E2E_DIARY_PID january_window=$E2E_WINDOW
+e2e_start_diary 2026-12
+e2e_key Return
+e2e_type "37.1"
+e2e_key Return
+e2e_key Next
+e2e_key Return          # save and go: saved, but January is had elsewhere
+e2e_screenshot step-refused
+e2e_expect_eq "report of the refused step" "$(printf '\nERROR CODE 5\nファイルは他で使用中です．')" \
+  "$(cat "$E2E_DIR/diary.stdout")"
+e2e_expect_eq "its reason on standard error" \
+  "diary98: nore12701.dat: in use by another copy of the diary; the diary stays on its month" \
+  "$(grep -v 'first frame' "$E2E_DIR/diary.stderr")"
+e2e_key Left            # still December, on day 1: its temperature again
+e2e_key Return
+e2e_type "37.2"
+e2e_key Return
+e2e_key Escape
+e2e_key Right
+e2e_key Return          # quit without saving: December keeps the step's save
+e2e_wait_exit 10
+e2e_expect_eq "status of the copy that stayed" 0 "$E2E_STATUS"
+e2e_expect_eq "December 1 as saved on the way" 37.1 "$(day_field "$december" 1 4 6)"
+E2E_DIARY_PID=$january_pid E2E_WINDOW=$january_window
+xdotool windowfocus --sync "$E2E_WINDOW"
+e2e_key Escape
+e2e_key Right
+e2e_key Return
+e2e_wait_exit 10
+e2e_expect_eq "status of the copy on January" 0 "$E2E_STATUS"
+e2e_expect_eq "January left as it was" missing "$(e2e_file_size "$E2E_WORK/nore12701.dat")"
