@@ -307,6 +307,24 @@ TEST_F(MonthStepTest, FailedSaveKeepsTheEditsAndBringsTheQuestionBack)
     EXPECT_EQ(out, "\nERROR CODE 3\n" + to_sjis("ファイルの書き込みに失敗しました．"));
 }
 
+TEST_F(MonthStepTest, AMonthChangedElsewhereIsSavedOverOnlyWhenChosenAgain)
+{
+    const std::string note = to_sjis("ファイルが他で変更されています．");
+    const std::string other = month_image({2026, 12}, {{3, "他"}});
+    write_file(december_file, month_image({2026, 12}));
+    Script s;
+    s.wait_ms(10);
+    edit_cell(s, "36.1").check([&] { write_file(december_file, other); });
+    strokes(s, {SCAN_ROLL_UP, SCAN_RETURN}).check([&] {
+        expect_question_at(0);
+        EXPECT_EQ(text_row(23, 4, 3 + static_cast<int>(note.size())), note);
+        EXPECT_EQ(file_bytes(december_file), other);
+    });
+    s.stroke(SCAN_RETURN).check([] { EXPECT_EQ(diary.month, (Month{2027, 1})); });
+    EXPECT_EQ(run_on(s), SCRIPT_ENDED);
+    EXPECT_EQ(file_bytes(december_file).substr(4, 5), std::string("36.1\0", 5));
+}
+
 TEST_F(MonthStepTest, EditsThatPutBackTheSameTextAreNoChange)
 {
     std::string image = month_image({2026, 12});
