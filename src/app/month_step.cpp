@@ -63,8 +63,11 @@ int16_t step_month(int16_t direction)
         case STEP_BACK: show_navigation_help(); return 0;
         // Answered as on the diary screen.
         case STEP_CLOSE_REQUESTED: return run_exit_menu() == MENU_QUIT ? MENU_QUIT : 0;
-        default: show_navigation_help(); break;
+        // Saved, the edits need no recovery file, even if the step cannot be made.
+        case STEP_SAVED: forget_unsaved_month(); break;
+        case STEP_GIVEN_UP: break;
         }
+        show_navigation_help();
     }
     go_or_stay(*to);
     return 0;

@@ -415,6 +415,7 @@ TEST_F(MonthStepTest, MonthThatCannotBeOpenedKeepsTheDiaryOnItsMonth)
             EXPECT_EQ(text_row(25, 4, 3 + static_cast<int>(report.size())), report);
             EXPECT_EQ(text_attr(17, 5), marked);
             EXPECT_EQ(std::filesystem::file_size(december_file), save ? MONTH_FILE_SIZE : 0u);
+            EXPECT_EQ(exists(std::string(".") + december_file + ".unsaved"), !save);
         });
         s.stroke(SCAN_DOWN).check([] {
             EXPECT_EQ(text_row(25), std::string(TEXT_COLUMNS, ' '));
