@@ -5,6 +5,7 @@
 
 #include "diary_fixture.h"
 #include "month/month_store.h"
+#include "screen/graph.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string month_image(Month m, std::initializer_list<std::pair<int, const char
     DayRecord records[MONTH_RECORDS] = {};
     stamp_dates(records, m);
     for (auto [day, text] : texts) set_text(records[day - 1].diary_text, to_sjis(text).c_str());
-    for (DayRecord& r : records) r.bar_end = 153;
+    for (DayRecord& r : records) r.bar_end = BAR_START;
     return std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE);
 }
 
