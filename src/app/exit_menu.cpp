@@ -172,41 +172,41 @@ MenuNote save_for_menu(MenuNote note)
     }
 }
 
+// A menu whose first choice saves, asked again with its note until the save
+// is done or another choice is made.
+int16_t ask_saving_first(const MenuLine& menu)
+{
+    MenuNote note = NOTE_NONE;
+    for (;;) {
+        show_menu(menu);
+        show_note(note);
+        int16_t choice = pick_choice(menu);
+        if (choice != CHOICE_SAVE) return choice;
+        note = save_for_menu(note);
+        if (note == NOTE_NONE) return CHOICE_SAVE;
+    }
+}
+
 }  // namespace
 
 int16_t run_exit_menu()
 {
-    MenuNote note = NOTE_NONE;
-    for (;;) {
-        show_menu(exit_menu);
-        show_note(note);
-        switch (pick_choice(exit_menu)) {
-        case CHOICE_SAVE:
-            note = save_for_menu(note);
-            if (note != NOTE_NONE) break;
-            shut_down();
-            return MENU_QUIT;
-        case CHOICE_QUIT: shut_down(); return MENU_QUIT;
-        case CHOICE_BACK: show_navigation_help(); return MENU_BACK;
-        }
+    if (ask_saving_first(exit_menu) == CHOICE_BACK) {
+        show_navigation_help();
+        return MENU_BACK;
     }
+    // Saved, or left without saving.
+    shut_down();
+    return MENU_QUIT;
 }
 
 int16_t ask_before_stepping()
 {
-    MenuNote note = NOTE_NONE;
-    for (;;) {
-        show_menu(step_question);
-        show_note(note);
-        switch (pick_choice(step_question)) {
-        case CHOICE_SAVE:
-            note = save_for_menu(note);
-            if (note == NOTE_NONE) return STEP_SAVED;
-            break;
-        case CHOICE_QUIT: return STEP_GIVEN_UP;
-        case CHOICE_BACK: return STEP_BACK;
-        case CHOICE_CLOSE: return STEP_CLOSE_REQUESTED;
-        }
+    switch (ask_saving_first(step_question)) {
+    case CHOICE_SAVE: return STEP_SAVED;
+    case CHOICE_QUIT: return STEP_GIVEN_UP;
+    case CHOICE_BACK: return STEP_BACK;
+    default: return STEP_CLOSE_REQUESTED;
     }
 }
 
