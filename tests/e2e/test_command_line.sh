@@ -60,7 +60,10 @@ answers '^Usage: diary98' 2026-13 --help
 answers '^diary98 [0-9]+\.[0-9]+' --version
 answers '^diary98 [0-9]+\.[0-9]+' -V
 [[ $(printf '%s\n' "$out" | wc -l) == 1 ]] || fail "--version: not one line: $out"
-grep -q 'Page Down' < <("$binary" --help) || fail "--help does not name the month keys"
+help=$("$binary" --help)
+for wanted in 'Page Down' 'diary98 export ' 'diary98 import ' 'diary98 chart '; do
+  grep -qF -- "$wanted" <<<"$help" || fail "--help does not name '$wanted'"
+done
 
 refuses "unknown option '--frobnicate'" --frobnicate
 refuses "unknown option '-x'" -x

@@ -25,7 +25,9 @@ constexpr int cannot_start_status = 2;
 int answer_without_diary(const CommandLine& line)
 {
     switch (line.action) {
-    case CommandLineAction::show_help: std::fputs(usage_text().c_str(), stdout); return 0;
+    case CommandLineAction::show_help:
+        std::fputs((usage_text() + subcommands_help()).c_str(), stdout);
+        return 0;
     case CommandLineAction::show_version: std::fputs(version_text().c_str(), stdout); return 0;
     case CommandLineAction::refuse:
         std::fprintf(stderr, "diary98: %s\n", line.refusal.c_str());
