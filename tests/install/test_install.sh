@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts on a system, as a desktop and Debian see it:
+# every file in its place and nothing else, each icon at its size, the menu
+# entry, the software centre's page and the manual page passing the tools
+# made to check them, and the files agreeing with each other.
+#   test_install.sh BUILD_DIR
+set -euo pipefail
+build=${1:?usage: $0 build-dir}
+root=$(mktemp -d "${TMPDIR:-/tmp}/diary98-install.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+usr=$root/usr
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+# ok_unless_failed SINCE WHAT: ok when no check failed since the count SINCE.
+ok_unless_failed() { if ((failures == $1)); then ok "$2"; fi; }
+
+icon_sizes=(16 22 24 32 48 64 128 256)
+app_id=io.github.diary98.diary98
+expected=(
+  bin/diary98
+  share/applications/diary98.desktop
+  share/doc/diary98/changelog.gz
+  share/doc/diary98/copyright
+  share/icons/hicolor/scalable/apps/diary98.svg
+  share/lintian/overrides/diary98
+  share/man/man1/diary98.1.gz
+  share/metainfo/$app_id.metainfo.xml
+)
+for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x$size/apps/diary98.png"); done
+
+installed=$(cd "$usr" && find . -type f -printf '%P\n' | sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sort)
+if [[ $installed == "$wanted" ]]; then
+  ok "the installed files: ${#expected[@]}, each in its place"
+else
+  fail "installed files differ from the expected ones:"$'\n'"$(diff <(echo "$wanted") <(echo "$installed"))"
+fi
+
+before=$failures
+for size in "${icon_sizes[@]}"; do
+  png=$usr/share/icons/hicolor/${size}x$size/apps/diary98.png
+  [[ -f $png ]] || continue
+  drawn=$(identify -format '%wx%h' "$png")
+  [[ $drawn == "${size}x$size" ]] || fail "the ${size}x$size icon is $drawn"
+done
+ok_unless_failed "$before" "each icon drawn at its folder's size"
+
+entry=$usr/share/applications/diary98.desktop
+if report=$(desktop-file-validate "$entry" 2>&1) && [[ -z $report ]]; then
+  ok "desktop-file-validate: the menu entry"
+else
+  fail "desktop-file-validate: $report"
+fi
+# validate-tree also checks that the page's launchable names an installed entry.
+if report=$(appstreamcli validate-tree --no-net --pedantic "$usr" 2>&1) &&
+  ! grep -qE '^ *[EWIP]: ' <<<"$report"; then
+  ok "appstreamcli validate-tree: the software centre's page"
+else
+  fail "appstreamcli validate-tree: $report"
+fi
+
+# The checks lintian makes of a manual page: man-db's own warnings, groff's
+# with every warning on, and the NAME line that whatis and apropos read.
+page=$usr/share/man/man1/diary98.1.gz
+before=$failures
+report=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+[[ -z $report ]] || fail "man --warnings: $report"
+report=$(zcat "$page" | groff -k -ww -z -man -Tutf8 2>&1)
+[[ -z $report ]] || fail "groff -ww: $report"
+whatis=$(lexgrog "$page" 2>&1 || true)
+[[ $whatis == *': "diary98 - '* ]] || fail "lexgrog finds no NAME line: $whatis"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" | grep -q '^EXIT STATUS' || fail "man -l shows no EXIT STATUS"
+ok_unless_failed "$before" "the manual page: man, groff and lexgrog clean"
+
+# The entry starts the installed program under its own name and shows the
+# installed icon; the page and the package describe the same release.
+before=$failures
+value() { sed -n "s/^$1=//p" "$entry"; }
+read -r program _ <<<"$(value Exec)"
+[[ -x $usr/bin/$program ]] || fail "Exec starts '$program', which is not installed"
+[[ $(value Icon) == diary98 && $(value StartupWMClass) == diary98 ]] ||
+  fail "Icon or StartupWMClass is not diary98"
+metainfo=$usr/share/metainfo/$app_id.metainfo.xml
+grep -q '<launchable type="desktop-id">diary98.desktop</launchable>' "$metainfo" ||
+  fail "the page's launchable is not diary98.desktop"
+release=$(grep -o -m 1 '<release version="[^"]*"' "$metainfo" | cut -d '"' -f 2)
+changelog=$(zcat "$usr/share/doc/diary98/changelog.gz" | sed -n '1s/^diary98 (\([^)]*\)).*/\1/p')
+manual=$(zcat "$page" | sed -n 's/^\.TH DIARY98 1 [^ ]* "diary98 \([^"]*\)".*/\1/p')
+[[ -n $release && $release == "$changelog" && $release == "$manual" ]] ||
+  fail "releases differ: page '$release', changelog '$changelog', manual '$manual'"
+ok_unless_failed "$before" "entry, page, changelog and manual agree (release $release)"
+
+((failures == 0)) || exit 1
