@@ -1,0 +1,19 @@
+// The user's data folder of the diary, where the desktop menu's entry keeps
+// the month files (--data-home): $XDG_DATA_HOME/diary98, or
+// ~/.local/share/diary98 when XDG_DATA_HOME is unset, empty or relative (the
+// XDG base directory rules ignore a relative one).
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The folder for these values of XDG_DATA_HOME and of the home folder (either
+// may be null); none when no absolute path can be made of them.
+std::optional<std::string> data_home_folder(const char* xdg_data_home, const char* home);
+// The same for this process: its environment, else its password entry's home.
+std::optional<std::string> this_users_data_home();
+
+// Makes the folder and whatever of its parents is missing, each readable by
+// the user alone (0700); a folder already there keeps its mode. False, with
+// the system's reason, when it is not a folder and cannot be made one.
+bool make_private_folder(const std::string& folder, std::string* why);
