@@ -20,6 +20,7 @@
 #include "host/sdl/window.h"
 
 #include "host/sdl/composition.h"
+#include "host/sdl/desktop_identity.h"
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window_copy.h"
@@ -514,6 +515,7 @@ bool window_open(char* error, size_t error_size)
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("XDG_RUNTIME_DIR"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     let_libx11_cache_its_compose_table();
+    desktop_identity_set_class();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::snprintf(error, error_size, "no display: set DISPLAY or run under a desktop (%s)",
                       SDL_GetError());
@@ -527,6 +529,7 @@ bool window_open(char* error, size_t error_size)
     WindowSize size = startup_size();
     state.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.width, size.height, SDL_WINDOW_RESIZABLE);
+    if (state.window) desktop_identity_set_icon(state.window);
     bool drawn = state.window != nullptr;
     if (drawn && SDL_getenv("SDL_RENDER_DRIVER"))
         drawn = open_renderer();
