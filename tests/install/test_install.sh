@@ -50,6 +50,15 @@ for size in "${icon_sizes[@]}"; do
   [[ $drawn == "${size}x$size" ]] || fail "the ${size}x$size icon is $drawn"
 done
 ok_unless_failed "$before" "each icon drawn at its folder's size"
+# Menus and docks load icons through gdk-pixbuf, which tells an SVG by its
+# first bytes: a long comment before the <svg> tag hides it.
+svg=$usr/share/icons/hicolor/scalable/apps/diary98.svg
+if gdk-pixbuf-thumbnailer -s 48 "$svg" "$root/svg.png" 2>/dev/null &&
+  [[ $(identify -format '%wx%h' "$root/svg.png") == 48x48 ]]; then
+  ok "the SVG icon loads through gdk-pixbuf"
+else
+  fail "gdk-pixbuf cannot load the SVG icon"
+fi
 
 entry=$usr/share/applications/diary98.desktop
 if report=$(desktop-file-validate "$entry" 2>&1) && [[ -z $report ]]; then
