@@ -54,7 +54,7 @@ refuses() {
   echo "e2e: ok: $* -> $err" >&2
 }
 
-answers '^Usage: diary98 \[--dir DIR\] \[MONTH \| FILE\]' --help
+answers '^Usage: diary98 \[--dir DIR \| --data-home\] \[MONTH \| FILE\]' --help
 answers '^Usage: diary98' -h
 answers '^Usage: diary98' 2026-13 --help
 answers '^diary98 [0-9]+\.[0-9]+' --version
@@ -84,6 +84,8 @@ refuses "'sub': not a month file \(not a regular file\)" sub
 refuses "'nore12612.dat': not a month file \(not a regular file\)" nore12612.dat
 refuses "one month at most: '2026-12' is one too many" 2026-11 2026-12
 refuses "give FILE or --dir, not both" --dir sub nore12611.dat
+refuses "give FILE or --data-home, not both" --data-home nore12611.dat
+refuses "--dir and --data-home name two folders" --data-home --dir sub
 
 # The control: with no display, an accepted command line reaches the window
 # and says so; a refusal above never did.

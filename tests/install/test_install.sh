@@ -101,8 +101,14 @@ grep -q '<launchable type="desktop-id">diary98.desktop</launchable>' "$metainfo"
 release=$(grep -o -m 1 '<release version="[^"]*"' "$metainfo" | cut -d '"' -f 2)
 changelog=$(zcat "$usr/share/doc/diary98/changelog.gz" | sed -n '1s/^diary98 (\([^)]*\)).*/\1/p')
 manual=$(zcat "$page" | sed -n 's/^\.TH DIARY98 1 [^ ]* "diary98 \([^"]*\)".*/\1/p')
-[[ -n $release && $release == "$changelog" && $release == "$manual" ]] ||
-  fail "releases differ: page '$release', changelog '$changelog', manual '$manual'"
-ok_unless_failed "$before" "entry, page, changelog and manual agree (release $release)"
+program=$("$usr/bin/diary98" --version | sed -n 's/^diary98 //p')
+[[ -n $release && $release == "$changelog" && $release == "$manual" && $release == "$program" ]] ||
+  fail "releases differ: page '$release', changelog '$changelog', manual '$manual', --version '$program'"
+# Every option --help offers is in the manual page.
+shown=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
+for option in $("$usr/bin/diary98" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  grep -qF -- "$option" <<<"$shown" || fail "the manual page lacks $option"
+done
+ok_unless_failed "$before" "entry, page, changelog, manual and program agree (release $release)"
 
 ((failures == 0)) || exit 1

@@ -1,5 +1,7 @@
 #include "host/sdl/command_line.h"
 
+#include "host/sdl/data_home.h"
+
 #include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
@@ -11,8 +13,11 @@
 
 namespace {
 
+// --data-home has no short form: it is the desktop entry's, not typed.
+constexpr int data_home_option = 256;
 constexpr option long_options[] = {
     {"dir", required_argument, nullptr, 'd'},
+    {"data-home", no_argument, nullptr, data_home_option},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -130,6 +135,7 @@ std::string unknown_option(char** argv)
 CommandLine read_command_line(int argc, char** argv)
 {
     std::optional<std::string> folder;
+    bool data_home = false;
     opterr = 0;  // every complaint is ours, one line each
     optind = 1;
     for (;;) {
@@ -137,6 +143,7 @@ CommandLine read_command_line(int argc, char** argv)
         if (option == -1) break;
         switch (option) {
         case 'd': folder = optarg; break;
+        case data_home_option: data_home = true; break;
         case 'h': {
             CommandLine line;
             line.action = CommandLineAction::show_help;
@@ -153,7 +160,13 @@ CommandLine read_command_line(int argc, char** argv)
     }
     if (argc - optind > 1)
         return refused("one month at most: " + quoted(argv[optind + 1]) + " is one too many");
-    if (folder) {
+    if (data_home && folder) return refused("--dir and --data-home name two folders: give one");
+    if (data_home) {
+        folder = this_users_data_home();
+        if (!folder) return refused("--data-home: no home folder (set HOME or XDG_DATA_HOME)");
+        if (!fits_in_a_path(*folder + "/" + month_file_name({LAST_YEAR, 12})))
+            return refused("--data-home: the folder's path is too long");
+    } else if (folder) {
         if (auto problem = folder_problem(*folder)) return refused(*problem);
     }
     CommandLine line;
@@ -161,15 +174,17 @@ CommandLine read_command_line(int argc, char** argv)
         line = month_argument(argv[optind]);
         if (line.action == CommandLineAction::refuse) return line;
         if (folder && !line.choice.file.empty())
-            return refused("a month FILE names its own folder: give FILE or --dir, not both");
+            return refused(std::string("a month FILE names its own folder: give FILE or ") +
+                           (data_home ? "--data-home" : "--dir") + ", not both");
     }
     if (folder) line.choice.folder = *folder;
+    line.choice.make_folder = data_home;
     return line;
 }
 
 std::string usage_text()
 {
-    return "Usage: diary98 [--dir DIR] [MONTH | FILE]\n"
+    return "Usage: diary98 [--dir DIR | --data-home] [MONTH | FILE]\n"
            "A one-month basal body temperature diary on a PC-98 of its own, in a window.\n"
            "\n"
            "  MONTH          the month to open: 2026-11, 2026/11 or 202611, years 1900 to\n"
@@ -177,6 +192,8 @@ std::string usage_text()
            "  FILE           a month file by path; its month comes from its dates, else from\n"
            "                 its name, and the months around it are those of its folder\n"
            "  -d, --dir DIR  the folder of the month files (default: the current directory)\n"
+           "  --data-home    the desktop menu's folder: $XDG_DATA_HOME/diary98, else\n"
+           "                 ~/.local/share/diary98, made private to you when missing\n"
            "  -h, --help     show this help and exit\n"
            "  -V, --version  show the name and version and exit\n"
            "\n"

@@ -1,11 +1,13 @@
 // The command line of diary98, read before the font, the display or any file
 // of the diary is touched:
 //
-//     diary98 [--dir DIR] [MONTH | FILE]
+//     diary98 [--dir DIR | --data-home] [MONTH | FILE]
 //
 // MONTH is written 2026-11, 2026/11 or 202611; FILE is a month file by path,
 // whose month comes from its records when they hold a valid date, else from
-// its name. --help and --version answer on standard output; whatever the
+// its name. --data-home names the user's data folder, where the desktop
+// menu's entry keeps the months (its Exec line cannot expand a variable).
+// --help and --version answer on standard output; whatever the
 // diary could not open is refused here, in one line, before a window opens.
 #pragma once
 
@@ -19,6 +21,7 @@ struct MonthChoice {
     std::optional<Month> month;  // none: today's month
     std::string folder;          // the month files' folder; "" is the current directory
     std::string file;            // the first month's file when given by path, else ""
+    bool make_folder = false;    // the folder is the user's data folder, made when missing
 };
 
 enum class CommandLineAction { open_diary, show_help, show_version, refuse };

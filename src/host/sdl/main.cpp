@@ -9,6 +9,7 @@
 
 #include "app/diary.h"
 #include "host/sdl/command_line.h"
+#include "host/sdl/data_home.h"
 #include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
@@ -18,7 +19,7 @@
 #include "tools/subcommands.h"
 
 namespace {
-// The program could not start: no font or no display.
+// The program could not start: no font, no display or no data folder.
 constexpr int cannot_start_status = 2;
 
 // --help, --version and refusals end here, before SDL or any file of the diary.
@@ -50,6 +51,16 @@ MonthOpening opening_of(const MonthChoice& choice)
     return opening;
 }
 
+// The data folder of --data-home is made once the command line stands, so
+// that a refused one touches nothing.
+bool make_data_folder(const MonthChoice& choice)
+{
+    std::string why;
+    if (!choice.make_folder || make_private_folder(choice.folder, &why)) return true;
+    std::fprintf(stderr, "diary98: cannot make the data folder %s\n", why.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +72,7 @@ int main(int argc, char** argv)
             return run_subcommand(*command, argc, argv);
     CommandLine line = read_command_line(argc, argv);
     if (line.action != CommandLineAction::open_diary) return answer_without_diary(line);
+    if (!make_data_folder(line.choice)) return cannot_start_status;
     SDL_SetMainReady();
     trace_open();
     char error[512];
