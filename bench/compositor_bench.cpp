@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr size_t FRAME_PIXELS = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
-
 void fill_box(int x1, int y1, int x2, int y2, uint8_t colour)
 {
     for (int y = y1; y <= y2; y++) std::memset(&machine.graphics[y][x1], colour, x2 - x1 + 1);
@@ -67,17 +65,7 @@ void build_diary_screen()
     console_cursor_shape(0);
 }
 
-void BM_CopyFrame(benchmark::State& state)
-{
-    std::vector<uint32_t> source(FRAME_PIXELS, 0x123456), target(FRAME_PIXELS);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), FRAME_PIXELS * sizeof(uint32_t));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t{FRAME_PIXELS * 4});
-}
-BENCHMARK(BM_CopyFrame);
+BENCHMARK(BM_FrameCopy);
 
 void BM_ComposeFullFrame(benchmark::State& state)
 {
@@ -180,7 +168,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             double ns = run_ns_per_iteration(run);
             if (ns < 0) continue;
             std::string name = run.run_name.function_name;
-            if (name == "BM_CopyFrame") copy_ns = ns;
+            if (name == "BM_FrameCopy") copy_ns = ns;
             if (name == "BM_ComposeFullFrame") compose_ns = ns;
         }
     }

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr size_t FRAME_PIXELS = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
 constexpr DosDate bench_date{2026, 12, 20};
 constexpr char bench_month_file[] = "nore12612.dat";
 constexpr int bench_days = 31;
@@ -87,15 +86,6 @@ void start_diary_screen(benchmark::State& state)
     compose_frame(frame.data(), 0);
 }
 
-void BM_FrameCopy(benchmark::State& state)
-{
-    std::vector<uint32_t> source(FRAME_PIXELS, 0x123456), target(FRAME_PIXELS);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), FRAME_PIXELS * sizeof(uint32_t));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(BM_FrameCopy);
 
 // The diary screen composed in full, as on the first frame or a blink of the highlight.

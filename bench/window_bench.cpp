@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr size_t FRAME_PIXELS = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
-
 std::vector<uint32_t> busy_frame()
 {
     std::vector<uint32_t> frame(FRAME_PIXELS);
@@ -46,15 +44,6 @@ std::vector<FrameRect> scroll_changes()
     return parts;
 }
 
-void BM_FrameCopy(benchmark::State& state)
-{
-    std::vector<uint32_t> source(FRAME_PIXELS, 0x123456), target(FRAME_PIXELS);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), FRAME_PIXELS * sizeof(uint32_t));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(BM_FrameCopy);
 
 // state.range(0) x range(1): the window; range(2): 1 for the scroll's cells,
