@@ -189,10 +189,10 @@ int run_taps(int argc, char** argv)
     watch(window);
     settle(gap_us);
     for (int i = 2; i < argc; i++) {
-        std::string spec = argv[i];
-        size_t colon = spec.find(':');
-        std::string name = spec.substr(0, colon);
-        int count = colon == std::string::npos ? 1 : std::atoi(spec.c_str() + colon + 1);
+        std::string key_and_count = argv[i];
+        size_t colon = key_and_count.find(':');
+        std::string name = key_and_count.substr(0, colon);
+        int count = colon == std::string::npos ? 1 : std::atoi(key_and_count.c_str() + colon + 1);
         KeyCode code = keycode_of(name.c_str());
         for (int k = 0; k < count; k++) {
             Answer answer = await_answer(send_key(code, true));
