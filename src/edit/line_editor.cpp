@@ -151,8 +151,8 @@ bool trigger_fires(const KeyRow& row, InputState current)
     return false;
 }
 
-// The field keeps what was edited, cut at the current length so that bytes
-// left over by deletions never reach the screen or the month file.
+// The field keeps what was edited, cut at the current length: bytes left
+// over by deletions behind it are not text.
 PassOutcome end_as_edited(int16_t result)
 {
     edit_call.field[edit_call.length] = 0;
@@ -363,6 +363,16 @@ void prepare_field()
     cursor_at(pos);
 }
 
+// What the user deleted never reaches the record or the month file: the
+// field's bytes after its terminator are zeros when an edit ends.
+void zero_past_terminator()
+{
+    LineEditCall& call = edit_call;
+    size_t end = strnlen(reinterpret_cast<const char*>(call.field),
+                         static_cast<size_t>(call.maximum_length));
+    std::memset(call.field + end, 0, static_cast<size_t>(call.maximum_length) + 1 - end);
+}
+
 void begin_call(uint8_t* field, int16_t maximum_length, int16_t mode, InputHistory* history)
 {
     edit_call = LineEditCall{};
@@ -411,7 +421,10 @@ int16_t edit_line(uint8_t* field, int16_t maximum_length, int16_t mode, InputHis
         InputState current = poll_input(1);
         edit_call.passes++;
         PassOutcome outcome = run_pass(current);
-        if (outcome.ends) return outcome.result;
+        if (outcome.ends) {
+            zero_past_terminator();
+            return outcome.result;
+        }
         if (edit_call.settle > 0) edit_call.settle--;
         wait_for_next_pass(current);
     }

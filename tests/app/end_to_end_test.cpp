@@ -50,6 +50,29 @@ TEST_F(EndToEndTest, CloseDuringAnEditOpensTheMenuWhenTheEditEnds)
     EXPECT_FALSE(exists(december_file)) << "quit without saving: the new month goes again";
 }
 
+// A diary is private: a text typed and deleted again is not in the saved
+// month. A day not edited keeps its bytes as the file had them.
+TEST_F(EndToEndTest, DeletedTextNeverReachesTheMonthFile)
+{
+    DayRecord records[MONTH_RECORDS] = {};
+    stamp_dates(records, Month{2026, 12});
+    for (DayRecord& r : records) r.bar_end = BAR_START;
+    std::memcpy(records[1].diary_text, "ok\0old", 7);  // left-overs of an earlier save
+    const std::string day_two(reinterpret_cast<const char*>(&records[1]), sizeof(DayRecord));
+    write_file(december_file, std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE));
+    Script s;
+    s.wait_ms(10);
+    strokes(s, {SCAN_RIGHT, SCAN_RIGHT, SCAN_RETURN});
+    s.wait_ms(400).type("secret").wait_ms(50);
+    repeat_stroke(s, SCAN_BS, 6).stroke(SCAN_RETURN);  // accepted empty: the cell stays
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    EXPECT_EQ(run_on(s), 0);
+    std::string saved = file_bytes(december_file);
+    ASSERT_EQ(saved.size(), static_cast<size_t>(MONTH_FILE_SIZE));
+    EXPECT_EQ(saved.substr(13, 41), std::string(41, '\0'));
+    EXPECT_EQ(saved.substr(56, 56), day_two);
+}
+
 // The pixel colour in the middle of a day row's bar band, at x.
 uint8_t bar_pixel(int row, int x) { return machine.graphics[16 * (row - 1) + 7][x]; }
 

@@ -1,6 +1,7 @@
 // The line editor's pass loop: entry, the keys that end an edit, the repeat
 // and settle counts, cursor moves and deletions over Shift JIS text.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "edit_fixture.h"
@@ -8,6 +9,12 @@
 namespace {
 
 using LineEditorTest = EditorTest;
+
+Script& repeat_stroke(Script& s, uint8_t scan, int times)
+{
+    for (int i = 0; i < times; i++) s.stroke(scan);
+    return s;
+}
 
 const std::string nichi = to_sjis("日");
 const std::string hon = to_sjis("本");
@@ -251,6 +258,49 @@ TEST_F(LineEditorTest, ExitsThatKeepTheTextCutItAtItsLength)
         s.stroke(c.scan);
         EXPECT_EQ(edit(s, "abcd", 40, EDIT_MODE_TEXT), c.result);
         EXPECT_EQ(bytes(3), std::string("ab\0", 3));
+    }
+}
+
+struct LeftOverCase {
+    const char* name;
+    bool insert;
+    uint16_t start_pos;
+    std::string before;  // the field's bytes at entry, left-overs of an earlier edit included
+    int16_t maximum, mode;
+    std::function<void(Script&)> keys;
+    int result;
+    std::string text;  // what the field holds; every byte after it is zero
+};
+
+TEST_F(LineEditorTest, NothingDeletedStaysBehindTheTerminator)
+{
+    const LeftOverCase cases[] = {
+        {"a word typed and taken back with BS", true, 0, "", 40, EDIT_MODE_TEXT,
+         [](Script& s) {
+             s.type("secret").wait_ms(10);
+             repeat_stroke(s, SCAN_BS, 6).stroke(SCAN_RETURN);
+         },
+         1, ""},
+        {"DEL in the middle", true, 2, "abcdef", 40, EDIT_MODE_TEXT,
+         [](Script& s) { repeat_stroke(s, SCAN_DEL, 2).stroke(SCAN_RETURN); }, 0, "abef"},
+        {"overwriting: RETURN cuts the text at the cursor", false, 3, "abcdef", 40,
+         EDIT_MODE_TEXT, [](Script& s) { s.stroke(SCAN_RETURN); }, 0, "abc"},
+        {"an exit that keeps the text as edited", true, 4, "abcd", 40, EDIT_MODE_TEXT,
+         [](Script& s) { repeat_stroke(s, SCAN_BS, 2).stroke(SCAN_HELP); }, 3, "ab"},
+        {"an untouched number with old bytes behind it", true, 0, std::string("36.5\0AB", 7), 5,
+         EDIT_MODE_NUMERIC, [](Script& s) { s.stroke(SCAN_RETURN); }, 0, "36.5"},
+    };
+    for (const LeftOverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        line_editor.insert_mode = c.insert;
+        line_editor.edit_pos = c.start_pos;
+        Script s = settled();
+        c.keys(s);
+        EXPECT_EQ(edit(s, c.before, c.maximum, c.mode), c.result);
+        std::string expected = c.text;
+        expected.resize(static_cast<size_t>(c.maximum) + 1, '\0');
+        EXPECT_EQ(bytes(expected.size()), expected);
+        history_clear(&history);
     }
 }
 
