@@ -5,10 +5,12 @@
 //           " yy mm dd"  " " temp  " " SEX  (graph)    diary text
 //
 // Records come from a file that may be damaged, so a row is built only from
-// what lies inside the record: each date number shows at most two digits (a
-// year from 2000 on shows its last two), a text ends at its field's end even
-// without its zero, and bytes that would move the console cursor or join the
-// next field's first byte are shown as blanks. Nothing of a row ever shifts.
+// what lies inside the record and never reaches past its own cells: each
+// date number shows two digits (a year from 2000 on its last two) and a
+// month, day or year no record can hold shows as "**"; a text shows no more
+// bytes than the editor lets its field hold (5, 2 and 40), with or without
+// its zero; bytes that would move the console cursor or join the next
+// field's first byte are shown as blanks. Nothing of a row ever shifts.
 #include <cstdio>
 
 #include "app/diary_state.h"
@@ -19,20 +21,31 @@
 
 namespace {
 
-// The last two digits of a date number; a year counts from 1900, so 105 is 2005.
-int two_digits(int value) { return (value % 100 + 100) % 100; }
+struct DateNumber {
+    char digits[3];
+};
+
+// Two digits of a date number, or "**" outside first..last.
+DateNumber date_number(int value, int first, int last)
+{
+    DateNumber out{'*', '*', 0};
+    if (value >= first && value <= last)
+        std::snprintf(out.digits, sizeof out.digits, "%02d", value % 100);
+    return out;
+}
 
 struct FieldText {
     char bytes[64];
 };
 
-// The text of a field of size bytes, as the console may be given it.
+// The text of a field of size bytes, as the console may be given it: at most
+// the size less its terminator's byte.
 template <size_t size> FieldText field_text(const uint8_t (&field)[size])
 {
     static_assert(size < sizeof(FieldText::bytes));
     FieldText out{};
     size_t n = 0;
-    while (n < size && field[n]) n++;
+    while (n < size - 1 && field[n]) n++;
     for (size_t i = 0; i < n; i++) {
         uint8_t b = field[i];
         if (is_sjis_lead(b) && i + 1 < n && is_sjis_trail(field[i + 1])) {
@@ -48,9 +61,11 @@ template <size_t size> FieldText field_text(const uint8_t (&field)[size])
     return out;
 }
 
+// The year field counts from 1900.
 void print_date(const DayRecord& r)
 {
-    console_format(" %02d %02d %02d", two_digits(r.year), two_digits(r.month), two_digits(r.day));
+    console_format(" %s %s %s", date_number(r.year + FIRST_YEAR, FIRST_YEAR, LAST_YEAR).digits,
+                   date_number(r.month, 1, 12).digits, date_number(r.day, 1, 31).digits);
 }
 
 void write_field_at(int16_t field, int16_t row, const char* text)

@@ -83,10 +83,20 @@ TEST_F(DayRowsTest, DateNumbersKeepTheirTwoColumns)
         uint8_t month, day;
         const char* shown;
     } cases[] = {
-        {93, 5, 7, " 93 05 07"},    {105, 1, 2, " 05 01 02"},  // 2005: the last two digits
-        {100, 12, 31, " 00 12 31"},                            // 2000
-        {93, 255, 7, " 93 55 07"},  // damaged numbers never widen the date
-        {93, 5, 200, " 93 05 00"},  {5, 1, 1, " 05 01 01"},   {-1, 1, 1, " 99 01 01"},
+        {93, 5, 7, " 93 05 07"},
+        {105, 1, 2, " 05 01 02"},    // 2005: the last two digits
+        {100, 12, 31, " 00 12 31"},  // 2000
+        {8099, 1, 1, " 99 01 01"},   // 9999, the last year a file has
+        // Damaged numbers show as damaged, and never widen the date.
+        {93, 255, 7, " 93 ** 07"},
+        {93, 0, 1, " 93 ** 01"},
+        {93, 13, 1, " 93 ** 01"},
+        {93, 5, 200, " 93 05 **"},
+        {93, 5, 0, " 93 05 **"},
+        {93, 5, 32, " 93 05 **"},
+        {-1, 1, 1, " ** 01 01"},
+        {8100, 1, 1, " ** 01 01"},
+        {-32768, 0, 255, " ** ** **"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -121,17 +131,26 @@ TEST_F(DayRowsTest, DamagedTextsStayInsideTheirFieldsAndTheirRow)
     std::memcpy(broken.sex_text, "A", 2);              // a byte that could complete it
     std::memcpy(broken.diary_text, "ab\n\rcd", 7);
 
+    // No more than the field may hold: 5, 2 and 40 bytes, never into the
+    // columns between the fields or after the diary's.
     draw_day_rows();
-    EXPECT_EQ(text_row(5, 11, 16), "999999");
-    EXPECT_EQ(text_row(5, 17, 19), "ABC");
-    EXPECT_EQ(text_row(5, 38, 78), std::string(41, 'd'));
-    EXPECT_EQ(text_row(5, 79, 80), "##");
+    EXPECT_EQ(text_row(5, 11, 16), "99999#");
+    EXPECT_EQ(text_row(5, 17, 19), "AB#");
+    EXPECT_EQ(text_row(5, 38, 40), "ddd");
+    EXPECT_EQ(text_row(5, 38, 80), std::string(40, 'd') + "###");
     EXPECT_EQ(text_row(6, 1, 10), " 93 05 02 ");
     EXPECT_EQ(text_row(7, 11, 12), "3 ");
     EXPECT_EQ(text_row(7, 17, 18), "A#");
     EXPECT_EQ(text_row(7, 38, 44), "ab  cd#");
     EXPECT_EQ(text_row(8, 1, 10), " 93 05 04 ");
     EXPECT_EQ(text_row(19, 1, 10), " 93 05 15 ");
+
+    // Scrolled into a row, the same day leaves nothing a later day would keep.
+    mark_screen();
+    diary.current_day = 0;
+    redraw_day_row(19);
+    EXPECT_EQ(text_row(19, 10, 20), "#99999#AB #");
+    EXPECT_EQ(text_row(19, 38, 80), std::string(40, 'd') + "###");
 }
 
 TEST_F(DayRowsTest, RedrawRewritesTheDateAndBlanksEachFieldFirst)
