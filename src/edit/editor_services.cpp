@@ -24,22 +24,43 @@ constexpr uint8_t last_raster_line = 15;
 
 CursorFormBytes last_cursor_form = {};
 
-InputState poll_input(int keep_buffer)
+namespace {
+
+// The state a poll gives from the held-key table and the shift byte.
+InputState state_of(const uint8_t table[16], uint8_t shift)
 {
-    uint8_t table[16];
-    keyboard_poll(table);
     InputState state{0, 0};
     for (int group = 0; group < first_shift_group; group++) {
         if (table[group] == 0) continue;
         state.key_word = static_cast<uint16_t>(table[group] << 8 | group);
-        state.aux_word = machine.keyboard.shift;
-        if (keep_buffer != 1) keyboard_buffer_clear();
+        state.aux_word = shift;
         break;
     }
     if (machine.keyboard.mouse_left) state.aux_word |= AUX_LEFT_BUTTON;
     if (machine.keyboard.mouse_right) state.aux_word |= AUX_RIGHT_BUTTON;
     return state;
 }
+
+}  // namespace
+
+InputState poll_input(int keep_buffer)
+{
+    uint8_t table[16];
+    keyboard_poll(table);
+    InputState state = state_of(table, machine.keyboard.shift);
+    if (state.key_word != 0 && keep_buffer != 1) keyboard_buffer_clear();
+    return state;
+}
+
+InputState peek_input()
+{
+    uint8_t table[16];
+    uint8_t shift;
+    keyboard_peek(table, &shift);
+    return state_of(table, shift);
+}
+
+bool close_requested() { return machine.keyboard.close_requested; }
 
 // DOS reads its console from the BIOS key buffer: the flush empties both.
 void flush_dos_input() { keyboard_buffer_clear(); }

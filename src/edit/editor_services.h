@@ -19,6 +19,10 @@ constexpr uint16_t AUX_RIGHT_BUTTON = 0x0200;
 // keep_buffer 0 empties the BIOS key buffer (and so the DOS console input)
 // when a key is found held; 1 leaves it alone.
 InputState poll_input(int keep_buffer);
+// What the next poll_input would give if nothing came meanwhile; changes nothing.
+InputState peek_input();
+// The window's close button was pressed and the diary has not yet answered.
+bool close_requested();
 void flush_dos_input();
 uint8_t read_char();          // waits; no echo
 uint8_t read_waiting_char();  // 0 when nothing waits

@@ -34,7 +34,9 @@ struct LineEditCall {
     HistoryNode* recall_cursor;                 // entry last shown by up or down
     uint8_t recall_prefix[RECALL_PREFIX_SIZE];  // the text when the walk began
     uint8_t typed_burst[TYPED_BURST_SIZE];
-    uint32_t passes;  // passes run so far
+    bool stand_in_shown;  // the space bar's bit set after a burst is in the table
+    uint32_t passes;      // passes so far, those only counted included
+    uint32_t polls;       // passes that ran: polled and acted
 };
 extern LineEditCall edit_call;
 
@@ -54,5 +56,10 @@ void refuse();                 // the error tone of a refused key
 
 // The actions run by the key table besides the cursor and deletion keys.
 PassOutcome take_typed_characters(InputState current);
+// Text waiting in the console ahead of RETURN's carriage return was typed
+// first: it goes into the field before RETURN acts.
+void take_text_before_return();
+// The space bar's bit that a burst set goes with the edit.
+void take_stand_in_away();
 void step(InputState current, bool up);
 PassOutcome finish();

@@ -4,9 +4,13 @@
 // input alone comes as characters from the DOS console input (typed_input.cpp).
 //
 // One pass: poll, look the key word up in the key table, run the row's
-// action, count `settle` down, wait for the next pass. A pass that finds
-// nothing held with nothing settling or repeating sleeps until the next
-// input instead, since every pass until then would do nothing.
+// action, count `settle` down, wait for the next pass. Passes fall on the
+// machine's clock, 600 a second. Passes that could only count down (a key
+// held that waits for its repeat, a settle running out) are not run but
+// counted when the editor wakes: it sleeps until the pass where a count
+// reaches its step or until a key changes. With nothing held and nothing
+// settling or repeating it sleeps until the next input, and the passes
+// start again from it.
 #include "edit/line_editor.h"
 
 #include <cassert>
@@ -124,6 +128,21 @@ bool repeat_fires(bool held_since_last, uint16_t interval)
     return true;
 }
 
+// The state the typed-character step records: a key of groups 0..11 that
+// no row names. Typing holds back no RETURN: its carriage return would have
+// finished the edit in the console read anyway.
+bool recorded_by_typing(InputState state)
+{
+    uint16_t group = state.key_word & 0xFF;
+    return (state.key_word >> 8) != 0 && group < first_function_key_group &&
+           !find_row(state.key_word);
+}
+
+bool return_counts()
+{
+    return edit_call.last_state == no_key || recorded_by_typing(edit_call.last_state);
+}
+
 bool trigger_fires(const KeyRow& row, InputState current)
 {
     LineEditCall& call = edit_call;
@@ -133,7 +152,7 @@ bool trigger_fires(const KeyRow& row, InputState current)
         call.last_state = current;
         return true;
     case Trigger::unless_esc_held: return !(call.last_state == esc_alone);
-    case Trigger::after_release: return call.last_state == no_key;
+    case Trigger::after_release: return return_counts();
     case Trigger::when_settled: return call.settle == 0;
     case Trigger::delete_repeat: {
         uint16_t interval = row.action == Action::backspace ? backspace_interval : delete_interval;
@@ -302,6 +321,7 @@ PassOutcome run_pass(InputState current)
 {
     LineEditCall& call = edit_call;
     if (const KeyRow* row = find_row(current.key_word)) {
+        if (row->action == Action::enter) take_text_before_return();
         // The character a control key left in the DOS input is not typing.
         if (row->action != Action::escape) flush_dos_input();
         if (!trigger_fires(*row, current)) return keep_editing;
@@ -320,20 +340,71 @@ PassOutcome run_pass(InputState current)
     return take_typed_characters(current);
 }
 
+constexpr int64_t until_input = EDITOR_PASSES_UNTIL_INPUT;
+
+// How far the passes from the next on can only count down while the state
+// stays as polled: the pass that may act, counted from the next (1: the
+// next), or until_input when none will before a key changes.
+int64_t passes_to_next_step(InputState current)
+{
+    const LineEditCall& call = edit_call;
+    if (current.key_word == 0) return call.settle + (call.arrow_repeat ? 1 : 0);
+    const KeyRow* row = find_row(current.key_word);
+    if (!row) {
+        bool function_key = (current.key_word & 0xFF) >= first_function_key_group;
+        return function_key && current == call.last_state ? until_input : 1;
+    }
+    switch (row->trigger) {
+    case Trigger::new_press: return current == call.last_state ? until_input : 1;
+    case Trigger::unless_esc_held: return call.last_state == esc_alone ? until_input : 1;
+    case Trigger::after_release: return return_counts() ? 1 : until_input;
+    case Trigger::when_settled: return call.settle + 1;
+    case Trigger::delete_repeat:
+        return call.last_state == deletion_mark ? call.repeat_countdown + 1 : 1;
+    case Trigger::arrow_repeat: return call.arrow_repeat ? call.repeat_countdown + 1 : 1;
+    }
+    return 1;
+}
+
+// What `count` passes over the same state do when no action runs: the
+// settle and a repeat's countdown go down, and with nothing held a pass
+// that begins with the settle run out ends the arrow's repeat.
+void count_passes(InputState current, int64_t count)
+{
+    LineEditCall& call = edit_call;
+    if (count <= 0) return;
+    call.passes += static_cast<uint32_t>(count);
+    if (current.key_word == 0 && count > call.settle) call.arrow_repeat = false;
+    const KeyRow* row = find_row(current.key_word);
+    bool repeating =
+        row && ((row->trigger == Trigger::delete_repeat && call.last_state == deletion_mark) ||
+                (row->trigger == Trigger::arrow_repeat && call.arrow_repeat));
+    if (repeating) call.repeat_countdown -= static_cast<uint16_t>(count);
+    call.settle = count >= call.settle ? 0 : static_cast<uint16_t>(call.settle - count);
+}
+
 void wait_for_next_pass(InputState current)
 {
     const LineEditCall& call = edit_call;
-    if (current.key_word == 0 && call.settle == 0 && !call.arrow_repeat) {
+    if (!(peek_input() == current)) {
+        machine_wait_editor_passes(1);  // the next poll sees something else
+    } else if (current.key_word == 0 && call.settle == 0 && !call.arrow_repeat) {
         machine_wait_any_input();
+        machine_start_editor_passes();
     } else {
-        machine_wait_editor_pass();
+        count_passes(current, machine_wait_editor_passes(passes_to_next_step(current)) - 1);
     }
 }
 
-// The RETURN that opened the edit and any keys typed ahead are dropped.
-void wait_for_all_keys_released()
+// The RETURN that opened the edit and any keys typed ahead are dropped. A
+// close request ends the wait (false): the diary answers it.
+bool wait_for_all_keys_released()
 {
-    while (poll_input(0).key_word != 0) machine_wait_editor_pass();
+    for (;;) {
+        if (close_requested()) return false;
+        if (poll_input(0).key_word == 0) return true;
+        if (peek_input().key_word != 0) machine_wait_any_input();
+    }
 }
 
 void write_field_text()
@@ -412,16 +483,19 @@ void refuse() { error_tone(2000); }
 int16_t edit_line(uint8_t* field, int16_t maximum_length, int16_t mode, InputHistory* history)
 {
     assert(maximum_length >= 1 && maximum_length <= LONGEST_FIELD);
-    wait_for_all_keys_released();
     begin_call(field, maximum_length, mode, history);
+    if (!wait_for_all_keys_released()) return EDIT_CLOSE_REQUEST;
     const uint8_t* lines = line_editor.insert_mode ? insert_cursor_lines : overwrite_cursor_lines;
     set_cursor_form(1, line_editor.cursor_blink, line_editor.cursor_blink_rate, lines[0], lines[1]);
     prepare_field();
+    machine_start_editor_passes();
     for (;;) {
         InputState current = poll_input(1);
         edit_call.passes++;
+        edit_call.polls++;
         PassOutcome outcome = run_pass(current);
         if (outcome.ends) {
+            take_stand_in_away();
             zero_past_terminator();
             return outcome.result;
         }
@@ -437,6 +511,7 @@ void line_editor_reset()
 }
 
 uint32_t line_editor_pass_count() { return edit_call.passes; }
+uint32_t line_editor_poll_count() { return edit_call.polls; }
 
 bool line_editor_invariants_hold()
 {

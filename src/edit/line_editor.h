@@ -22,6 +22,9 @@ enum EditResult : int16_t {
     EDIT_EMPTIED = 27,  // ESC elsewhere, or TAB inside a text: the field emptied
     EDIT_ROLL_UP = 248,
     EDIT_ROLL_DOWN = 249,
+    // The window's close button while the entry waited for keys to be let
+    // go: nothing edited. The request stays for the diary to answer.
+    EDIT_CLOSE_REQUEST = -1,
 };
 // F1..F10 end the edit with their key group and bitmap (group << 8 | bitmap)
 // plus one of these: EDIT_FUNCTION_KEY with no shift key down, otherwise the
@@ -48,5 +51,7 @@ void line_editor_reset();
 // length <= maximum length and a zero stands within the field's maximum
 // length + 1 bytes (the caller leaves the last byte zero).
 bool line_editor_invariants_hold();
-// Passes of the current (or last) call's loop.
+// Passes of the current (or last) call's loop, and how many of them ran (the
+// others were only counted while the editor slept).
 uint32_t line_editor_pass_count();
+uint32_t line_editor_poll_count();

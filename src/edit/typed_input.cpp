@@ -10,7 +10,13 @@
 // itself, so the next pass comes back here and sleeps in the console read
 // until the next keystroke: a printable key is typed, the carriage return
 // of RETURN finishes, any other key's character is dropped and the key acts
-// from the table on the pass after.
+// from the table on the pass after. The bit stands for nothing once the
+// edit is over, so it goes when the edit ends.
+//
+// The console input keeps what was typed in order, RETURN's carriage return
+// among it: text typed before RETURN is in the field when RETURN finishes
+// it, whether both came in one burst, or RETURN's own pass found the text
+// still waiting.
 #include <cstring>
 
 #include "edit/line_edit_call.h"
@@ -26,21 +32,32 @@ static_assert(space_group == 6 && space_bit == 0x10);
 
 bool numeric_byte(uint8_t b) { return b >= 0x2D && b <= 0x39 && b != 0x2F; }  // - . 0..9
 
+constexpr uint8_t carriage_return = 0x0D;
+
+bool control_byte(uint8_t b) { return b < 0x20 || b == 0x7F; }
+
 // Fills typed_burst from the first byte on with what is already waiting;
-// control bytes are dropped. Bytes beyond the burst's room stay waiting for
-// the next pass. A full burst is never stored whole (no field is that
-// long), so a double-byte character cut by its end is refused anyway; its
-// second byte is taken too, or it would start the next burst and land on
-// its own. Returns the count of bytes.
-uint16_t read_burst(uint8_t first)
+// other control bytes are dropped, and a carriage return ends the burst
+// (*ended_by_return). Bytes beyond the burst's room stay waiting for the
+// next pass. A full burst is never stored whole (no field is that long), so
+// a double-byte character cut by its end is refused anyway; its second byte
+// is taken too, or it would start the next burst and land on its own.
+// Returns the count of bytes.
+uint16_t read_burst(uint8_t first, bool* ended_by_return)
 {
     uint8_t* burst = edit_call.typed_burst;
     burst[0] = first;
     uint16_t n = 1;
+    *ended_by_return = false;
     while (n < TYPED_BURST_SIZE - 1) {
         uint8_t c = read_waiting_char();
         burst[n] = c;
         if (c == 0) return n;
+        if (c == carriage_return) {
+            burst[n] = 0;
+            *ended_by_return = true;
+            return n;
+        }
         if (c >= 0x20) n++;
     }
     burst[n] = 0;
@@ -210,17 +227,11 @@ void recall_newer()
     show_entry(call.recall_cursor);
 }
 
-}  // namespace
-
-PassOutcome take_typed_characters(InputState current)
+// The burst that begins with the printable byte b; true when a carriage
+// return ended it.
+bool take_burst(uint8_t b)
 {
     LineEditCall& call = edit_call;
-    keyboard_write_group(space_group, 0);
-    call.last_state = current;
-    call.settle = 0;
-    uint8_t b = read_char();
-    if (b == 0x0D) return finish();
-    if (b < 0x20 || b == 0x7F) return keep_editing;
     if (call.mode == EDIT_MODE_NUMERIC && call.untouched) {
         // The first character typed replaces the whole old number.
         empty_field();
@@ -230,11 +241,46 @@ PassOutcome take_typed_characters(InputState current)
         cursor_at(0);
     }
     call.untouched = false;
-    uint16_t n = read_burst(b);
+    bool ended_by_return;
+    uint16_t n = read_burst(b, &ended_by_return);
     call.settle = n;
     keyboard_write_group(space_group, space_bit);
+    call.stand_in_shown = true;
     store_burst(n);
+    return ended_by_return;
+}
+
+}  // namespace
+
+PassOutcome take_typed_characters(InputState current)
+{
+    LineEditCall& call = edit_call;
+    keyboard_write_group(space_group, 0);
+    call.stand_in_shown = false;
+    call.last_state = current;
+    call.settle = 0;
+    uint8_t b = read_char();
+    if (b == carriage_return) return finish();
+    if (control_byte(b)) return keep_editing;
+    if (take_burst(b)) return finish();
     return keep_editing;
+}
+
+void take_text_before_return()
+{
+    uint8_t b;
+    do {
+        b = read_waiting_char();
+    } while (b != 0 && b != carriage_return && control_byte(b));
+    if (b == 0 || b == carriage_return) return;
+    take_burst(b);
+}
+
+void take_stand_in_away()
+{
+    if (!edit_call.stand_in_shown) return;
+    keyboard_clear_key(SCAN_SPACE);
+    edit_call.stand_in_shown = false;
 }
 
 void step(InputState current, bool up)

@@ -91,7 +91,14 @@ void console_push(uint8_t byte)
     k.console_count++;
 }
 
-void note_input() { machine.keyboard.input_serial++; }
+// Every input wakes a program's waits; all but a host's key repeat may
+// change what a poll of the held-key table shows.
+void note_input()
+{
+    machine.keyboard.input_serial++;
+    machine.keyboard.key_serial++;
+}
+void note_repeat() { machine.keyboard.input_serial++; }
 
 constexpr uint8_t modifier_scans[] = {SCAN_SHIFT, SCAN_GRPH, SCAN_CTRL};
 
@@ -128,7 +135,11 @@ void keyboard_press(uint8_t scan, bool repeat)
 {
     Keyboard& k = machine.keyboard;
     if (scan >= 0x80) return;
-    note_input();
+    if (repeat) {
+        note_repeat();
+    } else {
+        note_input();
+    }
     settle_latched_modifiers();
     if (!repeat) {
         if (scan == SCAN_CAPS || scan == SCAN_KANA) {
@@ -204,12 +215,34 @@ void keyboard_poll(uint8_t table[16])
     }
 }
 
+void keyboard_peek(uint8_t table[16], uint8_t* shift)
+{
+    const Keyboard& k = machine.keyboard;
+    std::memcpy(table, k.held, 16);
+    uint8_t polled_shift = k.shift;
+    for (uint8_t scan : modifier_scans) {
+        if (test_bit(table, scan))
+            polled_shift |= shift_bit_of(scan);
+        else
+            polled_shift &= static_cast<uint8_t>(~shift_bit_of(scan));
+    }
+    *shift = polled_shift;
+}
+
 void keyboard_write_group(int group, uint8_t bits)
 {
     Keyboard& k = machine.keyboard;
     k.held[group] = bits;
     k.unseen[group] = 0;
     k.released[group] = 0;
+}
+
+void keyboard_clear_key(uint8_t scan)
+{
+    Keyboard& k = machine.keyboard;
+    clear_bit(k.held, scan);
+    clear_bit(k.unseen, scan);
+    clear_bit(k.released, scan);
 }
 
 bool keyboard_buffer_take(uint16_t* code)

@@ -67,12 +67,14 @@ void machine_reset()
     machine.dos_paragraphs_free = 0x8000;
     machine.stdout_log.clear();
     machine.composed.frame = nullptr;
+    machine.editor_clock = EditorClock{};
 }
 
 void machine_sleep_us(int64_t duration_us)
 {
     int64_t deadline = host_now_us() + (duration_us > 0 ? duration_us : 0);
     while (host_now_us() < deadline) host_wait(deadline, false);
+    machine.editor_clock.waited_since = true;
 }
 
 uint16_t machine_wait_key()
@@ -91,11 +93,66 @@ uint16_t machine_wait_key()
 uint8_t machine_wait_console_byte()
 {
     uint8_t byte;
-    while (!console_input_take(&byte)) host_wait(NO_DEADLINE, true);
+    while (!console_input_take(&byte)) {
+        host_wait(NO_DEADLINE, true);
+        machine.editor_clock.waited_since = true;
+    }
     return byte;
 }
 
-void machine_wait_editor_pass() { machine_sleep_us(EDITOR_PASS_US); }
+void machine_start_editor_passes() { machine.editor_clock = EditorClock{host_now_us(), 0, false}; }
+
+namespace {
+
+int64_t editor_pass_time(int64_t pass)
+{
+    return machine.editor_clock.start_us + pass * EDITOR_PASS_US;
+}
+
+// The first pass due at or after now.
+int64_t editor_pass_at_or_after(int64_t now_us)
+{
+    int64_t since = now_us - machine.editor_clock.start_us;
+    return since <= 0 ? 0 : (since + EDITOR_PASS_US - 1) / EDITOR_PASS_US;
+}
+
+void sleep_until(int64_t deadline_us)
+{
+    while (host_now_us() < deadline_us) host_wait(deadline_us, false);
+}
+
+}  // namespace
+
+int64_t machine_wait_editor_passes(int64_t latest)
+{
+    EditorClock& clock = machine.editor_clock;
+    if (clock.waited_since) {
+        // The pass that waited ends now; the next is one pass on.
+        clock.start_us = host_now_us() - clock.passes * EDITOR_PASS_US;
+        clock.waited_since = false;
+    }
+    const int64_t last_run = clock.passes;
+    const bool until_input = latest == EDITOR_PASSES_UNTIL_INPUT;
+    const int64_t last_due = until_input ? 0 : last_run + (latest > 1 ? latest : 1);
+    const uint64_t keys_seen = machine.keyboard.key_serial;
+    int64_t due = last_due;
+    for (;;) {
+        int64_t now = host_now_us();
+        if (machine.keyboard.key_serial != keys_seen) {
+            // The pass that sees the change is the first due after it.
+            due = editor_pass_at_or_after(now);
+            if (due <= last_run) due = last_run + 1;
+            if (!until_input && due > last_due) due = last_due;
+            sleep_until(editor_pass_time(due));
+            break;
+        }
+        if (!until_input && now >= editor_pass_time(last_due)) break;  // on time, or late
+        host_wait(until_input ? NO_DEADLINE : editor_pass_time(last_due), true);
+    }
+    clock.passes = due;
+    clock.waited_since = false;
+    return due - last_run;
+}
 
 void machine_wait_any_input()
 {

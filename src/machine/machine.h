@@ -40,6 +40,8 @@ constexpr int64_t NO_DEADLINE = -1;
 // One pass of the line editor's poll loop: 300 passes make the usual half
 // second of keyboard delay before auto-repeat.
 constexpr int64_t EDITOR_PASS_US = 1667;
+// machine_wait_editor_passes() with no latest pass: until a key changes.
+constexpr int64_t EDITOR_PASSES_UNTIL_INPUT = -1;
 // One unit of the beep's count: the program's 30000 units last 0.1 s.
 constexpr int64_t beep_units_to_us(int64_t units) { return units * 10 / 3; }
 
@@ -125,6 +127,8 @@ struct Keyboard {
     bool mouse_right;
     bool close_requested;   // the window's close button, handed over by wait_key
     uint64_t input_serial;  // bumped by every input; waits compare it
+    uint64_t key_serial;    // bumped by every input but a host's key repeat, which
+                            // only fills the buffers: what the held-key table can show
 };
 
 struct Tone {
@@ -176,6 +180,16 @@ struct ComposedInputs {
     int cursor_top = 0, cursor_bottom = -1;
 };
 
+// The line editor's passes on the clock: pass k of a run falls at
+// start_us + k x EDITOR_PASS_US, whatever the passes' own work took. A wait
+// inside a pass (a tone, the console read) is no pass: the run goes on
+// from its end.
+struct EditorClock {
+    int64_t start_us = 0;
+    int64_t passes = 0;         // the pass run last, counted from the run's start
+    bool waited_since = false;  // a wait other than the passes' own came since
+};
+
 struct Machine {
     TextScreen text;
     uint8_t graphics[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];  // colour numbers 0..15
@@ -192,6 +206,7 @@ struct Machine {
     DosBlock* dos_blocks = nullptr;     // every block handed out and not yet freed
     std::vector<uint8_t> stdout_log;    // Shift JIS bytes written to standard output
     ComposedInputs composed;
+    EditorClock editor_clock;
 };
 
 extern Machine machine;
@@ -214,7 +229,12 @@ uint16_t keyboard_key_code(uint8_t scan);
 // --- keyboard, read by the program ------------------------------------------
 // Copies the held-key table and lets the latch go for keys this poll has seen.
 void keyboard_poll(uint8_t table[16]);
+// What keyboard_poll would give now (the table and the shift byte), changing nothing.
+void keyboard_peek(uint8_t table[16], uint8_t* shift);
 void keyboard_write_group(int group, uint8_t bits);
+// Clears one key's bit in the held-key table, as a write of its group's byte
+// without that bit would, leaving the other keys of the group as they are.
+void keyboard_clear_key(uint8_t scan);
 bool keyboard_buffer_take(uint16_t* code);  // BIOS: take one key code without waiting
 void keyboard_buffer_clear();
 bool console_input_take(uint8_t* byte);  // DOS: next waiting byte, if any
@@ -224,8 +244,16 @@ void console_input_clear();
 void machine_sleep_us(int64_t duration_us);  // sleeps; inputs still arrive meanwhile
 uint16_t machine_wait_key();                 // next BIOS key code, or KEY_CLOSE_REQUEST
 uint8_t machine_wait_console_byte();         // DOS read without echo
-void machine_wait_editor_pass();             // paces the line editor's poll loop
 void machine_wait_any_input();               // sleeps until something new arrives
+// The line editor's pace. A run of passes starts with the pass about to run.
+void machine_start_editor_passes();
+// Sleeps until the next pass of the run is due and returns how many passes
+// have come due since the last (1 or more). latest > 1 lets the passes before
+// pass `latest` go by while no key changes (the editor counts them, they
+// would only count): the sleep ends at that pass, or at the first pass due
+// after a change of the keys (not a host's key repeat). A run behind the
+// clock catches up at once.
+int64_t machine_wait_editor_passes(int64_t latest);
 
 // --- beeper -------------------------------------------------------------------
 // Sounds frequency_hz (0: whatever pitch the timer holds) and waits it out.

@@ -73,6 +73,50 @@ TEST_F(EndToEndTest, DeletedTextNeverReachesTheMonthFile)
     EXPECT_EQ(saved.substr(56, 56), day_two);
 }
 
+bool exit_menu_shown() { return text_row(24, 10, 25) == to_sjis("保存して終了する"); }
+
+// A character and ESC within a pass of it, five times: each time the edit
+// ends leaving no key held, so the exit menu and the next edit answer.
+TEST_F(EndToEndTest, EscapeRightAfterACharacterLeavesTheDiaryAnswering)
+{
+    int menus = 0;
+    Script s;
+    s.wait_ms(10);
+    strokes(s, {SCAN_RIGHT, SCAN_RIGHT});  // day 1's diary
+    for (int i = 0; i < 5; i++) {
+        s.stroke(SCAN_RETURN).wait_ms(400);
+        s.press(SCAN_A).type("a").release(SCAN_A).wait_us(1000).tap(SCAN_ESC).wait_ms(100);
+        s.stroke(SCAN_ESC).check([&] { menus += exit_menu_shown(); });
+        strokes(s, {SCAN_RIGHT, SCAN_RIGHT, SCAN_RETURN});  // back to input
+    }
+    s.stroke(SCAN_RETURN).wait_ms(400).type("晴れ").wait_ms(50).stroke(SCAN_RETURN);
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    EXPECT_EQ(run_on(s), 0);
+    EXPECT_EQ(menus, 5);
+    EXPECT_EQ(file_bytes(december_file).substr(13, 5), to_sjis("晴れ") + '\0');
+}
+
+// An edit opened while another key is still down waits for it to be let go;
+// closing the window meanwhile gives up the edit and asks as ESC does.
+TEST_F(EndToEndTest, CloseWhileAnEditWaitsForAKeyOpensTheMenu)
+{
+    Script s;
+    s.wait_ms(10)
+        .press(SCAN_Z)
+        .wait_ms(50)
+        .stroke(SCAN_RETURN)
+        .wait_ms(200)
+        .close()
+        .wait_ms(100)
+        .check([] { EXPECT_TRUE(exit_menu_shown()); });
+    s.release(SCAN_Z);
+    strokes(s, {SCAN_RIGHT, SCAN_RIGHT, SCAN_RETURN});  // back to input: the edit works
+    edit_cell(s, "36.5");
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    EXPECT_EQ(run_on(s), 0);
+    EXPECT_EQ(file_bytes(december_file).substr(4, 5), std::string("36.5\0", 5));
+}
+
 // The pixel colour in the middle of a day row's bar band, at x.
 uint8_t bar_pixel(int row, int x) { return machine.graphics[16 * (row - 1) + 7][x]; }
 

@@ -390,6 +390,63 @@ TEST_F(LineEditorTest, AKeptPositionOnASecondByteComesDownToItsCharacter)
     EXPECT_EQ(edit(end, nichi + hon, 40, EDIT_MODE_TEXT), 27);
 }
 
+bool space_bar_held() { return machine.keyboard.held[SCAN_SPACE >> 3] & (1 << (SCAN_SPACE & 7)); }
+
+// ESC or TAB within a pass of a burst: the space bar's bit the burst set goes
+// with the edit, so the next edit does not wait for it to be let go.
+TEST_F(LineEditorTest, TheSpaceBarBitOfABurstGoesWithTheEdit)
+{
+    for (uint8_t scan : {SCAN_ESC, SCAN_TAB}) {
+        for (bool tap : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "scan " << int(scan) << (tap ? " tapped" : ""));
+            Script s = settled();
+            s.type("a").wait_us(1000);
+            if (tap) {
+                s.tap(scan);
+            } else {
+                s.stroke(scan);
+            }
+            s.wait_ms(10).check([] { EXPECT_FALSE(space_bar_held()); });
+            EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 27);
+        }
+    }
+}
+
+// While a key is held the editor wakes only for the pass where its repeat
+// comes due: held for a second, DEL deletes at once, after 301 passes and
+// every 21 passes on (16 in all), and the editor polls about as often.
+TEST_F(LineEditorTest, AHeldKeyWakesTheEditorOnlyForItsRepeats)
+{
+    struct HeldCase {
+        const char* name;
+        uint8_t scan;
+        uint16_t start_pos;
+        int actions;  // in the second: characters deleted or cells moved
+    } cases[] = {
+        {"DEL", SCAN_DEL, 0, 16},
+        {"right", SCAN_RIGHT, 0, 16},
+        {"BS", SCAN_BS, 40, 1 + 1 + (599 - 301) / 41},
+        {"up, which does not repeat", SCAN_UP, 0, 0},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        line_editor.edit_pos = c.start_pos;
+        uint32_t polls_before = 0;
+        Script s = settled();
+        s.check([&] { polls_before = line_editor_poll_count(); });
+        s.press(c.scan).wait_ms(1000).check([&, c] {
+            std::string cells = screen(40);
+            int done = c.scan == SCAN_RIGHT
+                           ? cursor()
+                           : static_cast<int>(std::count(cells.begin(), cells.end(), ' '));
+            EXPECT_EQ(done, c.actions);
+            EXPECT_LE(line_editor_poll_count() - polls_before, static_cast<uint32_t>(done) + 2);
+        });
+        s.release(c.scan);
+        EXPECT_EQ(edit(s, std::string(40, 'x'), 40, EDIT_MODE_TEXT), SCRIPT_ENDED);
+    }
+}
+
 TEST_F(LineEditorTest, IdleEditorSleepsUntilInput)
 {
     // After the settle nobody types for a long time: the editor takes no

@@ -292,4 +292,49 @@ TEST_F(TypedInputTest, AfterTypingTheNextKeyStillActsFromTheTable)
     EXPECT_EQ(tones(), 0u);
 }
 
+struct ReturnCase {
+    const char* name;
+    int16_t maximum, mode;
+    std::function<void(Script&)> keys;
+    const char* typed;  // what the field holds when RETURN has finished it (UTF-8)
+    size_t tones;
+};
+
+// Text typed before RETURN is in the field when RETURN finishes it, however
+// close the two come.
+TEST_F(TypedInputTest, ReturnRightAfterTextFinishesTheFieldWithTheText)
+{
+    const ReturnCase cases[] = {
+        {"text and RETURN in one poll", 5, EDIT_MODE_NUMERIC,
+         [](Script& s) { s.type("37.2").press(SCAN_RETURN); }, "37.2", 0},
+        {"RETURN's carriage return in the burst of the text", 5, EDIT_MODE_NUMERIC,
+         [](Script& s) { s.type_sjis("37.2\r"); }, "37.2", 0},
+        {"RETURN in the poll after the text's", 5, EDIT_MODE_NUMERIC,
+         [](Script& s) { s.type("37.2").wait_us(EDITOR_PASS_US / 2).press(SCAN_RETURN); }, "37.2",
+         0},
+        {"RETURN pressed and let go during a refused byte's tone", 5, EDIT_MODE_NUMERIC,
+         [](Script& s) {
+             s.type("37.2x").wait_ms(10).press(SCAN_RETURN).wait_ms(20).release(SCAN_RETURN);
+         },
+         "37.2", 1},
+        {"an input method's commit with RETURN in the same poll", 40, EDIT_MODE_TEXT,
+         [](Script& s) { s.type("日本晴れ").press(SCAN_RETURN); }, "日本晴れ", 0},
+        {"an input method's commit, RETURN a millisecond later", 40, EDIT_MODE_TEXT,
+         [](Script& s) { s.type("日本晴れ").wait_ms(1).press(SCAN_RETURN); }, "日本晴れ", 0},
+    };
+    for (const ReturnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.speaker.log.clear();
+        history_clear(&history);
+        Script s = settled();
+        c.keys(s);
+        s.wait_ms(100);
+        EXPECT_EQ(edit(s, c.mode == EDIT_MODE_NUMERIC ? "36.5" : "", c.maximum, c.mode), 0);
+        EXPECT_EQ(text(), to_sjis(c.typed));
+        ASSERT_EQ(history.count, 1);
+        EXPECT_EQ(history.newest->text, to_sjis(c.typed));
+        EXPECT_EQ(tones(), c.tones);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // screen and in the editor of each column (alone and with a shift key held),
 // keys held for seconds, a paste of hundreds of characters and broken
 // Shift JIS. Nothing that fits the field is lost, nothing overflows.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "edit/line_editor.h"
@@ -11,6 +13,22 @@
 namespace {
 
 using KeyboardAbuseTest = DiaryTest;
+
+// Every key let go: no bit of the held-key table stays set, but for a
+// release the next poll has still to see.
+void expect_no_key_held()
+{
+    const Keyboard& k = machine.keyboard;
+    for (int group = 0; group < 16; group++)
+        EXPECT_EQ(k.held[group] & ~k.released[group], 0) << "group " << group;
+}
+
+// Every byte of a stored field after its terminator is zero.
+bool zero_past_terminator(const uint8_t* field, size_t size)
+{
+    const uint8_t* end = static_cast<const uint8_t*>(std::memchr(field, 0, size));
+    return end && std::all_of(end, field + size, [](uint8_t b) { return b == 0; });
+}
 
 void expect_cursor_in_range()
 {
@@ -36,10 +54,46 @@ TEST_F(KeyboardAbuseTest, EveryKeyOnTheDiaryScreenLeavesTheMonthAsItWas)
             expect_cursor_in_range();
         });
     }
-    s.check([&] { EXPECT_TRUE(records_image() == loaded); });
+    s.check([&] {
+        EXPECT_TRUE(records_image() == loaded);
+        expect_no_key_held();
+    });
     strokes(s, {SCAN_ESC, SCAN_RETURN});
     EXPECT_EQ(run_on(s), 0);
     EXPECT_TRUE(file_bytes(december_file) == loaded);
+}
+
+// Any key within a pass of a typed character in the diary cell, then every
+// key let go: nothing stays held, and the next edit takes what is typed.
+TEST_F(KeyboardAbuseTest, EveryKeyRightAfterTypingLeavesTheNextEditWorking)
+{
+    for (int scan = 0; scan < 0x80; scan++) {
+        SCOPED_TRACE(scan);
+        // Each run on a new month, even after a failed one.
+        std::filesystem::remove(december_file);
+        std::filesystem::remove(recovery_file);
+        int16_t day = -1, column = -1;
+        Script s;
+        s.wait_ms(10);
+        strokes(s, {SCAN_RIGHT, SCAN_RIGHT, SCAN_RETURN}).wait_ms(400);
+        s.press(SCAN_A).type("a").release(SCAN_A).wait_us(1000).tap(static_cast<uint8_t>(scan));
+        // HELP ends the edit if the key did not; the diary screen ignores it.
+        s.wait_ms(100).tap(SCAN_HELP).wait_ms(100).check([&] {
+            expect_no_key_held();
+            day = diary.current_day;
+            column = diary.cursor_column;
+        });
+        s.stroke(SCAN_RETURN).wait_ms(400).type("7").wait_ms(50).stroke(SCAN_RETURN);
+        s.wait_ms(200);  // past the beep of a temperature off the scale
+        s.check([&] {
+            ASSERT_GE(day, 0);
+            const DayRecord& r = diary.month_records[day];
+            const uint8_t* fields[] = {r.temperature_text, r.sex_text, r.diary_text};
+            EXPECT_NE(std::strchr(reinterpret_cast<const char*>(fields[column]), '7'), nullptr);
+        });
+        strokes(s, {SCAN_ESC, SCAN_RIGHT, SCAN_RETURN});  // quit without saving
+        EXPECT_EQ(run_on(s), 0);
+    }
 }
 
 TEST_F(KeyboardAbuseTest, ArrowHeldForSecondsStopsAtTheLastDay)
@@ -131,6 +185,9 @@ EditOutcome edit_column(const Column& column, const std::string& initial, Script
         s, [&] { return edit_line(field.get(), column.maximum_length, column.mode, &history); });
     EXPECT_TRUE(line_editor_invariants_hold());
     EXPECT_NE(std::memchr(field.get(), 0, size), nullptr);
+    if (result != SCRIPT_ENDED) {
+        EXPECT_TRUE(zero_past_terminator(field.get(), size));
+    }
     EditOutcome outcome{result, field_text(field.get())};
     history_clear(&history);
     reset_all_state();
@@ -154,8 +211,9 @@ TEST(EditorAbuse, EveryKeyAloneOrWithAShiftKeyHeldForSecondsInEveryColumn)
                     s.wait_passes(60).check([] { EXPECT_TRUE(line_editor_invariants_hold()); });
                 s.release(static_cast<uint8_t>(scan));
                 if (modifier != 0xFF) s.release(modifier);
-                s.wait_passes(100);
+                s.wait_passes(100).tap(SCAN_HELP).wait_passes(100);  // the edit ends, if it goes on
                 EditOutcome out = edit_column(column, to_sjis(column.text), s);
+                EXPECT_NE(out.result, SCRIPT_ENDED);
                 EXPECT_TRUE(ends_whole(out.text));
                 runs++;
             }
