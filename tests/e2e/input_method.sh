@@ -366,7 +366,8 @@ ime_expect_help_lines() {  # WHAT SHOT DIGEST
 }
 
 # Day 1 typed in with the input method on and off, day 2 converted at every
-# window scale, day 3 a composition cancelled with ESC; saved and quit.
+# window scale, day 3 a composition cancelled with ESC, day 5 finished by a
+# RETURN right after the one that took its conversion; saved and quit.
 ime_type_a_month() {
   ime_ready
   ime_shot navigating
@@ -455,7 +456,20 @@ ime_type_a_month() {
   e2e_key Return       # はれ committed as composed
   e2e_key Return
 
-  e2e_key Escape
+  # Day 5's diary: the RETURN that finishes the field right behind the one
+  # that takes the conversion, a few milliseconds after its text arrives.
+  e2e_key Down
+  e2e_key Right
+  e2e_key Right
+  e2e_key Return
+  ime_keys "nihonbare"
+  ime_wait_underline composing-day-5 38 9 11111111110
+  e2e_key space
+  ime_wait_underline composing-day-5 38 9 11111111000
+  xdotool key Return key --delay 50 Return
+  sleep "$E2E_SETTLE"
+
+  e2e_key Escape       # the exit menu, the edit being over
   ime_expect_no_tone "no other key refused"
   e2e_key Return       # save and quit
   e2e_wait_exit 10
@@ -476,4 +490,5 @@ ime_expect_month() {
   e2e_expect_eq "day 1 diary" "$(sjis 日本晴れ)00" "$(field 1 13 9)"
   e2e_expect_eq "day 2 diary, typed with the input method off" "$(sjis ok)00" "$(field 2 13 3)"
   e2e_expect_eq "day 3 diary, after a cancelled composition" "$(sjis はれ)00" "$(field 3 13 5)"
+  e2e_expect_eq "day 5 diary, finished right after its conversion" "$(sjis 日本晴れ)00" "$(field 5 13 9)"
 }

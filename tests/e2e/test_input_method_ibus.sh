@@ -3,7 +3,8 @@
 # session bus, the daemon, the engine, the diary started with the variables a
 # desktop sets, and real key strokes (see input_method.sh): romaji composed
 # at the field in the diary's colours, SPACE converts, the RETURN that takes
-# the conversion leaves the edit open and the next one finishes the field;
+# the conversion leaves the edit open and the next one finishes the field,
+# even pressed right behind it;
 # the cursor's box IBus is told, where its candidate window opens, on the
 # cell at window scales 17/16, 2 and 3; ESC while composing cancels the
 # composition only; with the input method off ASCII is typed as ever; the

@@ -161,6 +161,13 @@ TEST(ConsoleText, Utf8BecomesShiftJisCharacterByCharacter)
     EXPECT_EQ(sjis_from_utf8("\xe8\x82\xb2\xe5\x85\x90\xef\xbc\x86"), to_sjis("育児＆"));
 }
 
+TEST(SjisText, APasteLeavesOutNewlinesAndOtherControlCharacters)
+{
+    EXPECT_EQ(pasted_text("36.5\r\n"), "36.5");
+    EXPECT_EQ(pasted_text("good\nday\tto\x7f you"), "gooddayto you");
+    EXPECT_EQ(pasted_text("\xe6\x97\xa5\n\xe6\x9c\xac"), "\xe6\x97\xa5\xe6\x9c\xac");  // 日本
+}
+
 TEST(FrameView, WholeMultiplesWhileTheBorderIsSmallElseSixteenths)
 {
     struct Case {

@@ -6,11 +6,13 @@
 // characters and the BIOS keeps the held keys: a key event presses or
 // releases a PC-98 key, and printable text (an input method's commits too)
 // comes from SDL's text events only, as Shift JIS bytes for the console.
+// Ctrl+V types the clipboard's text the same way.
 #include <SDL.h>
 #include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "host/sdl/beeper.h"
 #include "host/sdl/keymap.h"
@@ -36,6 +38,14 @@ struct InputState {
     // event is judged by the keys held when it was typed, not by a later state.
     uint16_t modifiers_at_last_key = KMOD_NONE;
     bool mouse_left = false, mouse_right = false;  // the buttons as last reported
+    // An input method's composition is shown. The key that ends it goes to
+    // the input method, and SDL hands over the text it commits only after
+    // the key events that came in the same read of the display connection
+    // (IBus: the RETURN pressed right after the one that took a conversion
+    // comes first). Key events that come while composing are held back
+    // until the commit, or at most until the end of that read.
+    bool composing = false;
+    std::vector<SDL_KeyboardEvent> held_back;
 };
 
 InputState input;
@@ -45,6 +55,36 @@ void release_every_key()
     for (auto& count : input.pc_keys_holding) count = 0;
     for (auto& kept : input.kept_by_host) kept = false;
     keyboard_release_all();
+}
+
+void type_sjis(const std::string& sjis)
+{
+    keyboard_type(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size());
+}
+
+// Text typed with CTRL, GRPH or the system key held is a command, not text.
+void handle_text(const char* utf8)
+{
+    if (input.modifiers_at_last_key & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+    type_sjis(sjis_from_utf8(utf8));
+}
+
+// Ctrl+V: the PC-98 keyboard has no such chord, and CTRL with a letter types
+// nothing in the diary. (Shift+Insert is the PC-98's SHIFT+INS, which the
+// editor takes as INS.)
+bool is_paste(const SDL_KeyboardEvent& key)
+{
+    uint16_t mod = key.keysym.mod;
+    return key.keysym.sym == SDLK_v && (mod & KMOD_CTRL) && !(mod & (KMOD_ALT | KMOD_GUI));
+}
+
+void paste_clipboard()
+{
+    if (!SDL_HasClipboardText()) return;
+    char* utf8 = SDL_GetClipboardText();
+    if (!utf8) return;
+    type_sjis(sjis_from_utf8(pasted_text(utf8).c_str()));
+    SDL_free(utf8);
 }
 
 bool is_fullscreen_toggle(const SDL_KeyboardEvent& key)
@@ -63,6 +103,7 @@ void handle_key_down(const SDL_KeyboardEvent& key)
         window_toggle_fullscreen();
         return;
     }
+    if (!key.repeat && is_paste(key)) paste_clipboard();
     int scan = pc98_scan_of(code);
     if (scan == NO_PC98_KEY) return;
     if (key.repeat) {
@@ -84,14 +125,6 @@ void handle_key_up(const SDL_KeyboardEvent& key)
     int scan = pc98_scan_of(code);
     if (scan == NO_PC98_KEY || input.pc_keys_holding[scan] == 0) return;
     if (--input.pc_keys_holding[scan] == 0) keyboard_release(static_cast<uint8_t>(scan));
-}
-
-// Text typed with CTRL, GRPH or the system key held is a command, not text.
-void handle_text(const char* utf8)
-{
-    if (input.modifiers_at_last_key & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
-    std::string sjis = sjis_from_utf8(utf8);
-    keyboard_type(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size());
 }
 
 void handle_window_event(const SDL_WindowEvent& event)
@@ -119,6 +152,29 @@ void handle_mouse_button(const SDL_MouseButtonEvent& button)
     keyboard_mouse(input.mouse_left, input.mouse_right);
 }
 
+void handle_key_event(const SDL_KeyboardEvent& key)
+{
+    input.modifiers_at_last_key = key.keysym.mod;
+    if (key.type == SDL_KEYDOWN) {
+        handle_key_down(key);
+    } else {
+        handle_key_up(key);
+    }
+}
+
+void release_held_back_keys()
+{
+    for (const SDL_KeyboardEvent& key : input.held_back) handle_key_event(key);
+    input.held_back.clear();
+}
+
+void composition_changed(const char* utf8)
+{
+    window_set_composition(sjis_from_utf8(utf8));
+    input.composing = utf8[0] != 0;
+    if (!input.composing) release_held_back_keys();
+}
+
 void handle_event(SDL_Event& event)
 {
     switch (event.type) {
@@ -127,23 +183,25 @@ void handle_event(SDL_Event& event)
     case SDL_QUIT: sudden_end_display_lost();
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
     case SDL_KEYDOWN:
-        input.modifiers_at_last_key = event.key.keysym.mod;
-        handle_key_down(event.key);
-        break;
     case SDL_KEYUP:
-        input.modifiers_at_last_key = event.key.keysym.mod;
-        handle_key_up(event.key);
+        if (input.composing) {
+            input.held_back.push_back(event.key);
+        } else {
+            handle_key_event(event.key);
+        }
         break;
     case SDL_TEXTINPUT:
         // A commit ends the composition shown. What the input method goes on
         // composing comes in an editing event of its own; switched off while
         // composing, Fcitx 5 commits the text and sends none.
         window_set_composition("");
+        input.composing = false;
         handle_text(event.text.text);
+        release_held_back_keys();
         break;
-    case SDL_TEXTEDITING: window_set_composition(sjis_from_utf8(event.edit.text)); break;
+    case SDL_TEXTEDITING: composition_changed(event.edit.text); break;
     case SDL_TEXTEDITING_EXT:
-        window_set_composition(sjis_from_utf8(event.editExt.text));
+        composition_changed(event.editExt.text);
         SDL_free(event.editExt.text);
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -167,19 +225,30 @@ int64_t earliest(int64_t a, int64_t b)
 int timeout_ms(int64_t timeout_us) { return static_cast<int>((timeout_us + 999) / 1000); }
 
 // Sleeps until an event or the timeout (NO_DEADLINE: none).
+//
+// On X a timed wait sleeps on the display connection itself, to the
+// microsecond: SDL's own counts whole milliseconds, which would put every
+// pass of the line editor (1667 us) up to a millisecond late. SDL also sleeps
+// on the connection only while one of its windows is shown; for an unmapped
+// (minimised) window it would poll every millisecond.
 bool wait_for_event(SDL_Event* event, int64_t timeout_us)
 {
     int fd = window_event_fd();
-    if (window_is_shown() || fd < 0) {
+    if (fd < 0) {
         if (timeout_us == NO_DEADLINE) return SDL_WaitEvent(event) == 1;
         return SDL_WaitEventTimeout(event, timeout_ms(timeout_us)) == 1;
     }
-    // SDL sleeps on the display connection only while one of its windows is
-    // shown; for an unmapped (minimised) window it falls back to polling
-    // every millisecond. Sleep on the connection ourselves instead.
+    if (timeout_us == NO_DEADLINE && window_is_shown()) return SDL_WaitEvent(event) == 1;
     if (SDL_PollEvent(event)) return true;
     pollfd connection{fd, POLLIN, 0};
-    poll(&connection, 1, timeout_us == NO_DEADLINE ? -1 : timeout_ms(timeout_us));
+    if (timeout_us == NO_DEADLINE) {
+        ppoll(&connection, 1, nullptr, nullptr);
+    } else {
+        int64_t us = timeout_us > 0 ? timeout_us : 0;
+        timespec timeout{static_cast<time_t>(us / 1'000'000),
+                         static_cast<long>(us % 1'000'000) * 1000};
+        ppoll(&connection, 1, &timeout, nullptr);
+    }
     return SDL_PollEvent(event) == 1;
 }
 
@@ -210,6 +279,7 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
         if (wait_for_event(&event, wake_at == NO_DEADLINE ? NO_DEADLINE : wake_at - now)) {
             handle_event(event);
             while (SDL_PollEvent(&event)) handle_event(event);
+            release_held_back_keys();
         }
     }
 }

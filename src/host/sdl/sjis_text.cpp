@@ -54,3 +54,13 @@ std::string sjis_from_utf8(const char* utf8)
     }
     return out;
 }
+
+std::string pasted_text(const char* utf8)
+{
+    std::string out;
+    for (const char* c = utf8; *c; c++) {
+        auto b = static_cast<unsigned char>(*c);
+        if (b >= 0x20 && b != 0x7F) out += *c;
+    }
+    return out;
+}

@@ -8,3 +8,7 @@
 // own; the characters around it still arrive. Both the wave dash U+301C and
 // the full-width tilde U+FF5E become 8160h.
 std::string sjis_from_utf8(const char* utf8);
+
+// A clipboard's text as it is typed in: its newlines, tabs and other control
+// characters left out, so that pasted lines end nothing.
+std::string pasted_text(const char* utf8);

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Keys held in the editor repeat on the clock, as a keyboard's auto-repeat
+# does, whatever the machine's load: held for a second, → moves at once,
+# again after half a second and then every 35 ms, 16 cells in all (15 to 17
+# allowed for the X server's delivery), and DEL deletes as many characters.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "${1:?usage: $0 path/to/diary98}" held_keys
+
+month=$(e2e_month_file)
+text=abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN  # 40: the diary cell full
+room=${text:0:39}  # room for the mark
+
+# hold KEY SECONDS: down and up from one process, as exactly as it can.
+hold() { xdotool keydown "$1" sleep "$2" keyup "$1"; sleep "$E2E_SETTLE"; }
+
+e2e_start_diary
+e2e_key Right Right    # day 1's diary
+e2e_key Return
+e2e_type "$room"
+hold Left 3            # back to the start: 72 moves for the 39 cells
+hold Right 1
+e2e_type "|"           # marks where the cursor stopped
+e2e_key Return         # accepted: on to day 2's temperature
+e2e_key Right Right
+e2e_key Return
+e2e_type "$text"
+hold Left 3
+hold Delete 1
+e2e_key Return
+e2e_key Escape
+e2e_key Return         # save and quit
+e2e_wait_exit 10
+e2e_expect_eq "status after save and quit" 0 "$E2E_STATUS"
+
+# Day d's diary text (from 1) at 56 (d - 1) + 13, 41 bytes.
+diary() { dd if="$E2E_WORK/$month" bs=1 skip=$((56 * ($1 - 1) + 13)) count=41 2>/dev/null | tr -d '\0'; }
+moved=$(diary 1)
+moved=${moved%%|*}
+e2e_log "→ held 1 s moved ${#moved} cells"
+((${#moved} >= 15 && ${#moved} <= 17)) || e2e_fail "→ held 1 s moved ${#moved} cells, not 15 to 17"
+[[ $(diary 1) == "$moved|${room:${#moved}}" ]] || e2e_fail "day 1: $(diary 1)"
+left=$(diary 2)
+deleted=$((40 - ${#left}))
+e2e_log "DEL held 1 s deleted $deleted characters"
+((deleted >= 15 && deleted <= 17)) || e2e_fail "DEL held 1 s deleted $deleted, not 15 to 17"
+e2e_expect_eq "day 2: the text after the deleted ones" "${text:$deleted}" "$left"
