@@ -1,0 +1,72 @@
+// The line editor's passes on the machine's clock: pass k of a run at
+// start + k x EDITOR_PASS_US, whatever a pass's own work took, caught up at
+// once when late; long sleeps that end at their pass or at the first pass
+// after a key changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/script/script.h"
+#include "machine/host.h"
+
+namespace {
+
+class EditorClockTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reset_all_state(); }
+};
+
+// The time a pass's own work takes, without counting as a wait of its own.
+void work_for(int64_t us) { host_wait(host_now_us() + us, false); }
+
+TEST_F(EditorClockTest, PassesFallOnTheClockWhateverTheirWorkTook)
+{
+    std::vector<int64_t> at;
+    Script s;
+    s.wait_ms(100);
+    run_scripted(s, [&] {
+        machine_start_editor_passes();
+        for (int64_t work : {1000, 0, 2500, 0, 0}) {
+            work_for(work);
+            EXPECT_EQ(machine_wait_editor_passes(1), 1);
+            at.push_back(host_now_us());
+        }
+        return 0;
+    });
+    // Pass 3 was due at 5001 while pass 2's work went on to 5834: it runs
+    // at once, and pass 4 is on the clock again.
+    EXPECT_EQ(at, (std::vector<int64_t>{1667, 3334, 5834, 6668, 8335}));
+}
+
+TEST_F(EditorClockTest, ALongSleepEndsAtItsPassOrAtThePassAfterAKeyChange)
+{
+    std::vector<std::pair<int64_t, int64_t>> woke;  // passes come due, when
+    Script s;
+    s.wait_us(10'000).press(SCAN_DEL);  // pass 6 (10002) is the first after it
+    s.wait_us(2'000).repeat(SCAN_DEL);  // a host's repeat changes no key
+    s.wait_us(300'000).release(SCAN_DEL);
+    run_scripted(s, [&] {
+        auto wait = [&](int64_t latest) {
+            int64_t due = machine_wait_editor_passes(latest);
+            woke.emplace_back(due, host_now_us());
+        };
+        machine_start_editor_passes();
+        wait(100);                        // the press at 10000
+        wait(100);                        // through the repeat to pass 106
+        machine_sound(2000, 50'000);      // a tone inside the pass: no passes
+        wait(1);                          // the next pass after the tone's end
+        wait(EDITOR_PASSES_UNTIL_INPUT);  // the release at 312000
+        return 0;
+    });
+    const int64_t after_tone = 106 * EDITOR_PASS_US + 50'000 + EDITOR_PASS_US;
+    const int64_t release_pass = 107 + (312'000 - after_tone + EDITOR_PASS_US - 1) / EDITOR_PASS_US;
+    const std::vector<std::pair<int64_t, int64_t>> expected = {
+        {6, 6 * EDITOR_PASS_US},
+        {100, 106 * EDITOR_PASS_US},
+        {1, after_tone},
+        {release_pass - 107, after_tone + (release_pass - 107) * EDITOR_PASS_US},
+    };
+    EXPECT_EQ(woke, expected);
+}
+
+}  // namespace
