@@ -3,8 +3,9 @@
 // control bytes, bursts longer than the field), mouse buttons and pauses, in
 // the field of any of the diary's three columns. After every event the edit
 // must keep 0 <= edit_pos <= length <= maximum and a zero inside the field's
-// bytes; the field is a heap block of exactly those bytes, so a write past it
-// is caught by the address sanitizer.
+// bytes, and an edit that ends leaves zeros after its terminator; the field
+// is a heap block of exactly those bytes, so a write past it is caught by the
+// address sanitizer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,10 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checked_maximum = column.maximum_length;
     console_move(column.screen_column, field_row);
     line_editor.cursor_blink_rate = 12;
-    run_scripted(script, [&] {
+    int result = run_scripted(script, [&] {
         return edit_line(field.get(), column.maximum_length, column.mode, &history);
     });
     check_field();
+    if (result != SCRIPT_ENDED) {
+        const uint8_t* end = static_cast<const uint8_t*>(std::memchr(field.get(), 0, field_size));
+        for (const uint8_t* b = end; b < field.get() + field_size; b++)
+            if (*b != 0) fail("a byte after the terminator of the stored field");
+    }
     history_clear(&history);
     reset_all_state();
     return 0;

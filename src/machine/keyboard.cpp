@@ -91,14 +91,7 @@ void console_push(uint8_t byte)
     k.console_count++;
 }
 
-// Every input wakes a program's waits; all but a host's key repeat may
-// change what a poll of the held-key table shows.
-void note_input()
-{
-    machine.keyboard.input_serial++;
-    machine.keyboard.key_serial++;
-}
-void note_repeat() { machine.keyboard.input_serial++; }
+void note_input() { machine.keyboard.input_serial++; }
 
 constexpr uint8_t modifier_scans[] = {SCAN_SHIFT, SCAN_GRPH, SCAN_CTRL};
 
@@ -135,11 +128,7 @@ void keyboard_press(uint8_t scan, bool repeat)
 {
     Keyboard& k = machine.keyboard;
     if (scan >= 0x80) return;
-    if (repeat) {
-        note_repeat();
-    } else {
-        note_input();
-    }
+    if (!repeat || k.repeats_wake) note_input();
     settle_latched_modifiers();
     if (!repeat) {
         if (scan == SCAN_CAPS || scan == SCAN_KANA) {

@@ -134,11 +134,12 @@ int64_t machine_wait_editor_passes(int64_t latest)
     const int64_t last_run = clock.passes;
     const bool until_input = latest == EDITOR_PASSES_UNTIL_INPUT;
     const int64_t last_due = until_input ? 0 : last_run + (latest > 1 ? latest : 1);
-    const uint64_t keys_seen = machine.keyboard.key_serial;
+    const uint64_t inputs_seen = machine.keyboard.input_serial;
+    machine.keyboard.repeats_wake = false;
     int64_t due = last_due;
     for (;;) {
         int64_t now = host_now_us();
-        if (machine.keyboard.key_serial != keys_seen) {
+        if (machine.keyboard.input_serial != inputs_seen) {
             // The pass that sees the change is the first due after it.
             due = editor_pass_at_or_after(now);
             if (due <= last_run) due = last_run + 1;
@@ -149,6 +150,7 @@ int64_t machine_wait_editor_passes(int64_t latest)
         if (!until_input && now >= editor_pass_time(last_due)) break;  // on time, or late
         host_wait(until_input ? NO_DEADLINE : editor_pass_time(last_due), true);
     }
+    machine.keyboard.repeats_wake = true;
     clock.passes = due;
     clock.waited_since = false;
     return due - last_run;

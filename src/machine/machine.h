@@ -127,8 +127,9 @@ struct Keyboard {
     bool mouse_right;
     bool close_requested;   // the window's close button, handed over by wait_key
     uint64_t input_serial;  // bumped by every input; waits compare it
-    uint64_t key_serial;    // bumped by every input but a host's key repeat, which
-                            // only fills the buffers: what the held-key table can show
+    // A host's key repeat only fills the buffers; it wakes no wait that reads
+    // neither (the line editor's passes), which clears this while it sleeps.
+    bool repeats_wake = true;
 };
 
 struct Tone {
@@ -251,8 +252,8 @@ void machine_start_editor_passes();
 // have come due since the last (1 or more). latest > 1 lets the passes before
 // pass `latest` go by while no key changes (the editor counts them, they
 // would only count): the sleep ends at that pass, or at the first pass due
-// after a change of the keys (not a host's key repeat). A run behind the
-// clock catches up at once.
+// after an input (not a host's key repeat). A run behind the clock catches
+// up at once.
 int64_t machine_wait_editor_passes(int64_t latest);
 
 // --- beeper -------------------------------------------------------------------

@@ -213,6 +213,23 @@ void handle_event(SDL_Event& event)
     }
 }
 
+// Key and mouse events reach the machine only: what the program makes of
+// them it draws between waits. Of the display's own events (every X event
+// comes as a system event too) only a copy that fell short leaves something
+// to draw. Every other event may change the window.
+bool may_change_window(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: return false;
+    case SDL_SYSWMEVENT: return window_copy_fell_short(*event.syswm.msg);
+    default: return true;
+    }
+}
+
 int64_t earliest(int64_t a, int64_t b)
 {
     if (a == NO_DEADLINE) return b;
@@ -261,13 +278,20 @@ int64_t host_now_us()
     return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
 }
 
+// The window looks for changes of the screen when the program may have drawn
+// (on entry), when the blink phase turns and after window events; a wake
+// for a key that the program does not take meanwhile (a held key's
+// auto-repeat in the editor) costs no comparison of the planes.
 void host_wait(int64_t deadline_us, bool wake_on_input)
 {
     uint64_t inputs_at_start = machine.keyboard.input_serial;
+    bool look = true;
     for (;;) {
         int64_t now = host_now_us();
         beeper_idle(now);
-        window_refresh(now);
+        int64_t blink_at = window_next_blink_us();
+        if (look || (blink_at != NO_DEADLINE && now >= blink_at)) window_refresh(now);
+        look = false;
         if ((wake_on_input && machine.keyboard.input_serial != inputs_at_start) ||
             (deadline_us != NO_DEADLINE && now >= deadline_us)) {
             trace_program_resumes();
@@ -277,8 +301,10 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
             earliest(earliest(deadline_us, window_next_blink_us()), beeper_deadline());
         SDL_Event event;
         if (wait_for_event(&event, wake_at == NO_DEADLINE ? NO_DEADLINE : wake_at - now)) {
-            handle_event(event);
-            while (SDL_PollEvent(&event)) handle_event(event);
+            do {
+                look = look || may_change_window(event);
+                handle_event(event);
+            } while (SDL_PollEvent(&event));
             release_held_back_keys();
         }
     }
