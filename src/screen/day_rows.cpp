@@ -11,7 +11,6 @@
 // bytes than the editor lets its field hold (5, 2 and 40), with or without
 // its zero; bytes that would move the console cursor or join the next
 // field's first byte are shown as blanks. Nothing of a row ever shifts.
-#include <cstdio>
 
 #include "app/diary_state.h"
 #include "machine/jis.h"
@@ -28,10 +27,9 @@ struct DateNumber {
 // Two digits of a date number, or "**" outside first..last.
 DateNumber date_number(int value, int first, int last)
 {
-    DateNumber out{'*', '*', 0};
-    if (value >= first && value <= last)
-        std::snprintf(out.digits, sizeof out.digits, "%02d", value % 100);
-    return out;
+    if (value < first || value > last) return DateNumber{'*', '*', 0};
+    return DateNumber{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10),
+                      0};
 }
 
 struct FieldText {
