@@ -21,17 +21,15 @@
 
 #include "host/sdl/composition.h"
 #include "host/sdl/desktop_identity.h"
+#include "host/sdl/library_environment.h"
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window_copy.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,28 +105,6 @@ bool on_a_real_display()
     bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     return !invisible || (requested && std::strcmp(requested, driver) == 0);
-}
-
-// libX11 reads its Compose table (some 6,000 lines of the locale's key
-// sequences, 11 ms of a start here) every time a program opens its input
-// method, unless it may keep the parsed table in a cache directory: one
-// named by XCOMPOSECACHE (or an existing ~/.compose-cache), owned by the
-// user, never for root. Name one under the user's cache folder when the
-// user has named none; libX11 itself checks and renews what it keeps there.
-void let_libx11_cache_its_compose_table()
-{
-    if (std::getenv("XCOMPOSECACHE") || geteuid() == 0) return;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    std::string dir = cache && *cache == '/' ? cache
-                      : home && *home        ? std::string(home) + "/.cache"
-                                             : "";
-    if (dir.empty()) return;
-    for (const char* part : {"/diary98", "/compose"}) {
-        mkdir(dir.c_str(), 0700);
-        dir += part;
-    }
-    if (mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) setenv("XCOMPOSECACHE", dir.c_str(), 0);
 }
 
 WindowSize startup_size()
@@ -514,7 +490,7 @@ bool window_open(char* error, size_t error_size)
     // would only add the Wayland library's own complaint to our one line.
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("XDG_RUNTIME_DIR"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
-    let_libx11_cache_its_compose_table();
+    prepare_library_environment();
     desktop_identity_set_class();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::snprintf(error, error_size, "no display: set DISPLAY or run under a desktop (%s)",
