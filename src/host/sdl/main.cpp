@@ -76,7 +76,9 @@ int main(int argc, char** argv)
     SDL_SetMainReady();
     trace_open();
     char error[512];
-    if (!font_load(error, sizeof error) || !window_open(error, sizeof error)) {
+    bool fonts = font_load(error, sizeof error);
+    if (fonts) trace_startup_step("fonts loaded");
+    if (!fonts || !window_open(error, sizeof error)) {
         std::fprintf(stderr, "diary98: %s\n", error);
         return cannot_start_status;
     }

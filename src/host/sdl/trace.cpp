@@ -13,9 +13,11 @@
 namespace {
 
 struct TraceState {
-    bool startup = false;   // DIARY98_TRACE_STARTUP=1
-    bool response = false;  // DIARY98_TRACE_RESPONSE=1
+    bool startup = false;        // DIARY98_TRACE_STARTUP=1 (or steps)
+    bool startup_steps = false;  // DIARY98_TRACE_STARTUP=steps
+    bool response = false;       // DIARY98_TRACE_RESPONSE=1
     bool first_frame_shown = false;
+    int64_t main_at = 0;                    // host clock when main began
     int64_t key_waiting_at = NO_DEADLINE;   // the oldest key no changed frame has answered yet
     bool key_taken = false;                 // the program has run since that key arrived
     int64_t key_answered_at = NO_DEADLINE;  // the key the pending present answers
@@ -23,10 +25,10 @@ struct TraceState {
 
 TraceState trace;
 
-bool asked_for(const char* name)
+bool asked_for(const char* name, const char* answer = "1")
 {
     const char* value = std::getenv(name);
-    return value && std::strcmp(value, "1") == 0;
+    return value && std::strcmp(value, answer) == 0;
 }
 
 // Microseconds since the kernel started this process, from /proc/self/stat
@@ -55,8 +57,20 @@ long long microseconds_since_process_start()
 
 void trace_open()
 {
-    trace.startup = asked_for("DIARY98_TRACE_STARTUP");
+    trace.startup_steps = asked_for("DIARY98_TRACE_STARTUP", "steps");
+    trace.startup = trace.startup_steps || asked_for("DIARY98_TRACE_STARTUP");
     trace.response = asked_for("DIARY98_TRACE_RESPONSE");
+    trace.main_at = host_now_us();
+    if (trace.startup_steps)
+        std::fprintf(stderr, "diary98: main %lld us after process start\n",
+                     microseconds_since_process_start());
+}
+
+void trace_startup_step(const char* step)
+{
+    if (trace.startup_steps && !trace.first_frame_shown)
+        std::fprintf(stderr, "diary98: %s %lld us into main\n", step,
+                     static_cast<long long>(host_now_us() - trace.main_at));
 }
 
 void trace_key_arrived()
@@ -83,7 +97,9 @@ void trace_frame_presented()
         trace.key_answered_at = NO_DEADLINE;
     }
     if (trace.startup && !trace.first_frame_shown)
-        std::fprintf(stderr, "diary98: first frame %lld us after process start\n",
+        std::fprintf(stderr,
+                     "diary98: first frame %lld us into main (%lld us after process start)\n",
+                     static_cast<long long>(host_now_us() - trace.main_at),
                      microseconds_since_process_start());
     trace.first_frame_shown = true;
 }

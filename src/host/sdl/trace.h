@@ -1,6 +1,8 @@
 // The window's own timings, on standard error, only when asked for:
 //   DIARY98_TRACE_STARTUP=1   the first presented frame's time after the
 //                             process started
+//   DIARY98_TRACE_STARTUP=steps  that, and each step of the start-up before
+//                             it, timed from main
 //   DIARY98_TRACE_RESPONSE=1  for each key press taken from SDL, the time to
 //                             the present of the first frame that changed
 //                             after the program had run with that key
@@ -9,6 +11,9 @@
 
 // Reads which timings are asked for from the environment.
 void trace_open();
+
+// A step of the start-up is done (a constant name, such as "fonts loaded").
+void trace_startup_step(const char* step);
 
 // A key was pressed.
 void trace_key_arrived();

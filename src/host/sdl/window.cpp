@@ -497,6 +497,7 @@ bool window_open(char* error, size_t error_size)
                       SDL_GetError());
         return false;
     }
+    trace_startup_step("SDL video initialised");
     if (!on_a_real_display()) {
         SDL_Quit();
         std::snprintf(error, error_size, "no display: set DISPLAY or run under a desktop");
@@ -506,6 +507,7 @@ bool window_open(char* error, size_t error_size)
     state.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.width, size.height, SDL_WINDOW_RESIZABLE);
     if (state.window) desktop_identity_set_icon(state.window);
+    trace_startup_step("window created");
     bool drawn = state.window != nullptr;
     if (drawn && SDL_getenv("SDL_RENDER_DRIVER"))
         drawn = open_renderer();
