@@ -4,32 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
-const Subcommand subcommands[3] = {
-    {"export", "export [--dir DIR] [MONTH|FILE]... [-o OUT.csv]",
-     "the days of the months as one CSV (UTF-8)", run_export},
-    {"import", "import FILE.csv [--dir DIR] [--replace] [--skip-bad]",
-     "days from a CSV into the month files", run_import},
-    {"chart", "chart [--dir DIR] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]",
-     "a printable temperature chart with the coverline", run_chart},
-};
+namespace {
 
-std::string subcommands_help()
-{
-    std::string text = "\nSubcommands, which open no window (each answers --help):\n";
-    for (const Subcommand& command : subcommands)
-        text += std::string("  diary98 ") + command.synopsis + "\n      " + command.summary + "\n";
-    return text;
-}
+// In the order of the table.
+constexpr int (*subcommand_runs[])(int, char**) = {run_export, run_import, run_chart};
+static_assert(std::size(subcommand_runs) == std::size(subcommands));
 
-const Subcommand* find_subcommand(const char* name)
-{
-    for (const Subcommand& command : subcommands)
-        if (std::strcmp(command.name, name) == 0) return &command;
-    return nullptr;
-}
+}  // namespace
 
 int run_subcommand(const Subcommand& command, int argc, char** argv)
 {
@@ -38,7 +23,7 @@ int run_subcommand(const Subcommand& command, int argc, char** argv)
     std::vector<char*> arguments(argv + 1, argv + argc);
     arguments[0] = name.data();
     arguments.push_back(nullptr);
-    return command.run(argc - 1, arguments.data());
+    return subcommand_runs[&command - subcommands](argc - 1, arguments.data());
 }
 
 int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options)

@@ -1,6 +1,10 @@
 // The subcommands beside the window: `diary98 export`, `import` and `chart`.
 // Each parses its own options, works on month files through the month file
-// module and never starts the machine or opens a window.
+// module and never starts the machine or opens a window. They run in a
+// program of their own, diary98-tools (tools_main.cpp), which diary98 hands
+// its command line: the window's program then maps none of their libraries
+// at its start. The table of their names and usage lines
+// (subcommand_table.cpp) is in both programs.
 #pragma once
 
 #include <string>
@@ -13,9 +17,8 @@ constexpr int EXIT_USAGE = 2;       // the command line itself was wrong; nothin
 
 struct Subcommand {
     const char* name;
-    const char* synopsis;               // the usage line after "diary98 "
-    const char* summary;                // one line for the program's --help
-    int (*run)(int argc, char** argv);  // argv[0] is "diary98 NAME"
+    const char* synopsis;  // the usage line after "diary98 "
+    const char* summary;   // one line for the program's --help
 };
 extern const Subcommand subcommands[3];
 
@@ -24,7 +27,8 @@ std::string subcommands_help();
 
 // The subcommand the program's first argument names, or nullptr.
 const Subcommand* find_subcommand(const char* name);
-// Runs the subcommand that argv[1] names; argv[0] is the program.
+// Runs the subcommand that argv[1] names; argv[0] is the program. In
+// diary98-tools only.
 int run_subcommand(const Subcommand& command, int argc, char** argv);
 
 // The options export and chart share; what follows them are the arguments.
@@ -37,6 +41,7 @@ struct FolderOptions {
 // end with, or -1 to go on.
 int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options);
 
+// Each subcommand's own work; argv[0] is "diary98 NAME".
 int run_export(int argc, char** argv);
 int run_import(int argc, char** argv);
 int run_chart(int argc, char** argv);

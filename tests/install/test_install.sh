@@ -24,6 +24,7 @@ icon_sizes=(16 22 24 32 48 64 128 256)
 app_id=io.github.diary98.diary98
 expected=(
   bin/diary98
+  libexec/diary98/diary98-tools
   share/applications/diary98.desktop
   share/doc/diary98/changelog.gz
   share/doc/diary98/copyright
@@ -110,5 +111,12 @@ for option in $("$usr/bin/diary98" --help | grep -oE -- '--[a-z][a-z-]*' | sort 
   grep -qF -- "$option" <<<"$shown" || fail "the manual page lacks $option"
 done
 ok_unless_failed "$before" "entry, page, changelog, manual and program agree (release $release)"
+
+# The subcommands run in their own program from the libexec folder.
+if usage=$("$usr/bin/diary98" export --help 2>&1) && [[ $usage == "Usage: diary98 export "* ]]; then
+  ok "the installed diary98 runs its subcommands"
+else
+  fail "diary98 export --help from the installed tree: $usage"
+fi
 
 ((failures == 0)) || exit 1

@@ -10,6 +10,7 @@
 #include "app/diary.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/data_home.h"
+#include "host/sdl/subcommand_program.h"
 #include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
@@ -67,9 +68,7 @@ int main(int argc, char** argv)
 {
     sudden_end_prepare();
     // `diary98 export ...` and the other subcommands: no machine, no window.
-    if (argc > 1)
-        if (const Subcommand* command = find_subcommand(argv[1]))
-            return run_subcommand(*command, argc, argv);
+    if (argc > 1 && find_subcommand(argv[1])) run_subcommand_program(argv);
     CommandLine line = read_command_line(argc, argv);
     if (line.action != CommandLineAction::open_diary) return answer_without_diary(line);
     if (!make_data_folder(line.choice)) return cannot_start_status;
