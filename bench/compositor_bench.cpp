@@ -16,6 +16,7 @@
 #include "host/script/script.h"
 #include "machine/font.h"
 #include "pc98/console.h"
+#include "pc98/lio.h"
 #include "screen/graph.h"
 
 namespace {
@@ -114,6 +115,7 @@ BENCHMARK(BM_ComposeUpdateOneRow);
 void BM_ComposeUpdateScroll(benchmark::State& state)
 {
     build_diary_screen();
+    if (lio_init() != 0) state.SkipWithError("no graphics services");
     std::vector<uint32_t> frame(FRAME_PIXELS);
     compose_frame(frame.data(), 0);
     int n = 0;
@@ -122,14 +124,13 @@ void BM_ComposeUpdateScroll(benchmark::State& state)
         std::memmove(&machine.text.chars[to * TEXT_COLUMNS],
                      &machine.text.chars[from * TEXT_COLUMNS],
                      14 * TEXT_COLUMNS * sizeof(uint16_t));
-        for (int i = 0; i < 225; i++) {
-            int y = to > from ? 224 - i : i;  // a move down copies from the bottom
-            std::memmove(&machine.graphics[to * 16 - 1 + y][BAR_START],
-                         &machine.graphics[from * 16 - 1 + y][BAR_START], BAR_FULL - BAR_START + 1);
-        }
+        // The bars move through the graphics ROM, which notes the lines it writes.
+        move_graphics_rect(BAR_START, from * 16 - 1, BAR_FULL, from * 16 - 1 + 224, BAR_START,
+                           to * 16 - 1);
         FrameRect r = compose_frame_update(frame.data(), 0);
         benchmark::DoNotOptimize(r);
     }
+    lio_reset();
 }
 BENCHMARK(BM_ComposeUpdateScroll);
 

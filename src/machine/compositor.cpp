@@ -17,7 +17,10 @@
 // The machine keeps the inputs that produced the frame composed last
 // (machine.composed: character words, attributes, the blink state, the
 // graphics plane, the cursor); compose_frame_update redraws only the cells
-// where they differ, so writers need not report what they touch.
+// where they differ, so writers need not report what they touch. Of the
+// graphics plane it compares only the lines the graphics ROM, its one
+// writer, has noted storing to (machine.graphics_written); the text planes,
+// written by the program itself, it compares whole.
 #include <array>
 #include <cstring>
 
@@ -287,15 +290,20 @@ void remember_inputs(const uint32_t* pixels, int64_t phase, const CursorLook& cu
     std::memcpy(shadow.chars, machine.text.chars, sizeof shadow.chars);
     std::memcpy(shadow.attrs, machine.text.attrs, sizeof shadow.attrs);
     for (int i = 0; i < TEXT_CELLS; i++) shadow.hidden_by_blink[i] = blink_hidden_now(i, phase);
+    shadow.blink_hiding = blink_hides_text(phase);
     std::memcpy(shadow.graphics, machine.graphics, sizeof shadow.graphics);
+    machine.graphics_written = NO_PLANE_LINES;
     remember_cursor(cursor);
 }
 
 // Marks the cells whose graphics changed since the shadow, and brings the
-// shadow's graphics up to date.
+// shadow's graphics up to date: on the lines written since, the others
+// being as they were.
 void mark_graphics_changes(bool dirty[TEXT_CELLS])
 {
-    for (int y = 0; y < GRAPHICS_HEIGHT; y++) {
+    PlaneLines written = machine.graphics_written;
+    machine.graphics_written = NO_PLANE_LINES;
+    for (int y = written.first; y <= written.last; y++) {
         const uint8_t* now = machine.graphics[y];
         uint8_t* before = machine.composed.graphics[y];
         if (std::memcmp(now, before, GRAPHICS_WIDTH) == 0) continue;
@@ -308,10 +316,21 @@ void mark_graphics_changes(bool dirty[TEXT_CELLS])
     }
 }
 
+// A row whose words and attributes are as composed, while the blink has not
+// entered or left its hidden phase, is as composed: it is skipped whole.
 void mark_text_changes(bool dirty[TEXT_CELLS], int64_t phase)
 {
     ComposedInputs& shadow = machine.composed;
+    bool blink_turned = blink_hides_text(phase) != shadow.blink_hiding;
+    shadow.blink_hiding = blink_hides_text(phase);
     for (int i = 0; i < TEXT_CELLS; i++) {
+        if (i % TEXT_COLUMNS == 0 && !blink_turned &&
+            std::memcmp(&machine.text.chars[i], &shadow.chars[i],
+                        sizeof shadow.chars[0] * TEXT_COLUMNS) == 0 &&
+            std::memcmp(&machine.text.attrs[i], &shadow.attrs[i], TEXT_COLUMNS) == 0) {
+            i += TEXT_COLUMNS - 1;
+            continue;
+        }
         bool hidden = blink_hidden_now(i, phase);
         if (machine.text.chars[i] != shadow.chars[i] || machine.text.attrs[i] != shadow.attrs[i] ||
             hidden != shadow.hidden_by_blink[i]) {

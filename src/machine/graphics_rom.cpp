@@ -60,6 +60,15 @@ bool resolve_colour(uint8_t byte, uint8_t* colour)
     return true;
 }
 
+// Every store into the plane notes its lines (machine.graphics_written): the
+// compositor compares only those with what it composed last.
+void note_written(int first, int last)
+{
+    PlaneLines& w = machine.graphics_written;
+    w.first = std::min(w.first, first);
+    w.last = std::max(w.last, last);
+}
+
 // The drawing helpers take the view port by value: a copy the plane's stores
 // cannot alias, so a loop of them keeps it in registers.
 bool in_view(ViewPort v, int x, int y) { return x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2; }
@@ -69,7 +78,9 @@ void plot(ViewPort v, int x, int y, uint8_t colour)
 {
     x += v.x1;
     y += v.y1;
-    if (in_view(v, x, y)) machine.graphics[y][x] = colour;
+    if (!in_view(v, x, y)) return;
+    machine.graphics[y][x] = colour;
+    note_written(y, y);
 }
 
 uint8_t read_dot(ViewPort v, int x, int y)
@@ -112,7 +123,9 @@ void fill_span(ViewPort v, int y, int x1, int x2, uint8_t colour)
 {
     x1 = std::max(x1, v.x1);
     x2 = std::min(x2, v.x2);
-    if (x1 <= x2) std::memset(&machine.graphics[y][x1], colour, static_cast<size_t>(x2 - x1 + 1));
+    if (x1 > x2) return;
+    std::memset(&machine.graphics[y][x1], colour, static_cast<size_t>(x2 - x1 + 1));
+    note_written(y, y);
 }
 
 // A box row by row: its first and last rows and its two side dots in the
@@ -173,6 +186,7 @@ uint8_t service_clear()
     const ViewPort& v = machine.view;
     for (int y = v.y1; y <= v.y2; y++)
         std::memset(&machine.graphics[y][v.x1], machine.background_colour, v.x2 - v.x1 + 1);
+    note_written(v.y1, v.y2);
     return STATUS_DONE;
 }
 
@@ -232,9 +246,10 @@ uint64_t eight_dots_at(ViewPort v, int x, int y, int count, bool inside)
 
 void put_eight_dots(ViewPort v, int x, int y, uint64_t dots, int count, bool inside)
 {
-    if (inside && count == 8)
+    if (inside && count == 8) {
         std::memcpy(&machine.graphics[v.y1 + y][v.x1 + x], &dots, sizeof dots);
-    else
+        note_written(v.y1 + y, v.y1 + y);
+    } else
         for (int i = 0; i < count; i++) plot(v, x + i, y, static_cast<uint8_t>(dots >> (8 * i)));
 }
 

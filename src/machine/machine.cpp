@@ -54,6 +54,7 @@ void machine_reset()
     }
     t.cursor = TextCursor{};
     std::memset(machine.graphics, 0, sizeof machine.graphics);
+    machine.graphics_written = PlaneLines{};
     machine.keyboard = Keyboard{};
     machine.speaker.log.clear();
     machine.foreground_colour = 15;

@@ -169,6 +169,12 @@ constexpr int LENT_SEGMENTS = 8;
 // every block handed out, which machine_reset frees.
 struct DosBlock;
 
+// Lines first..last of the graphics plane; none when first > last.
+struct PlaneLines {
+    int first = 0, last = GRAPHICS_HEIGHT - 1;
+};
+constexpr PlaneLines NO_PLANE_LINES{GRAPHICS_HEIGHT, -1};
+
 // What the compositor last composed: the inputs it drew from, so that an
 // update redraws only the cells where they differ.
 struct ComposedInputs {
@@ -176,6 +182,7 @@ struct ComposedInputs {
     uint16_t chars[TEXT_CELLS];
     uint8_t attrs[TEXT_CELLS];
     bool hidden_by_blink[TEXT_CELLS];
+    bool blink_hiding = false;  // blinking text was in its hidden phase
     uint8_t graphics[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];
     int cursor_index = -1;  // the cell the cursor inverted, -1 for none
     int cursor_top = 0, cursor_bottom = -1;
@@ -194,6 +201,10 @@ struct EditorClock {
 struct Machine {
     TextScreen text;
     uint8_t graphics[GRAPHICS_HEIGHT][GRAPHICS_WIDTH];  // colour numbers 0..15
+    // The lines the graphics ROM has stored to since the compositor last
+    // compared the plane. The ROM's services are the plane's only writers and
+    // note every line they store to, so the compositor compares those alone.
+    PlaneLines graphics_written;
     Keyboard keyboard;
     Speaker speaker;
     uint8_t foreground_colour = 15;  // GCOLOR1's foreground, read for palette FFh
@@ -306,7 +317,9 @@ struct FrameRect {
 // last compose, and returns the rectangle it redrew. pixels must be the buffer
 // composed last, unchanged since: start a new buffer with compose_frame (a
 // buffer at another address is composed in full). Writers need not report
-// what they change.
+// what they change: the text planes are compared whole, the graphics plane
+// on the lines its ROM noted writing (graphics_written), so it is written
+// through the graphics ROM's services only.
 FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us);
 // Microseconds from now_us to the next change of the blink phase, or
 // NO_DEADLINE when nothing on the screen blinks.

@@ -48,6 +48,19 @@ class Compositor : public ::testing::Test {
 
     void compose(int64_t now_us = in_phase(0)) { compose_frame(frame.data(), now_us); }
 
+    // A dot drawn as the program draws: a line of one dot through the graphics ROM.
+    static void plot_through_rom(int x, int y, uint8_t colour)
+    {
+        uint8_t block[16] = {};
+        ASSERT_EQ(graphics_rom_call(GINIT, block), 0);
+        for (int at : {0, 4}) {
+            block[at] = static_cast<uint8_t>(x), block[at + 1] = static_cast<uint8_t>(x >> 8);
+            block[at + 2] = static_cast<uint8_t>(y), block[at + 3] = static_cast<uint8_t>(y >> 8);
+        }
+        block[8] = colour;
+        ASSERT_EQ(graphics_rom_call(GLINE, block), 0);
+    }
+
     uint32_t at(int column, int row, Dot d) const
     {
         int x = (column - 1) * CELL_WIDTH + d.x, y = (row - 1) * CELL_HEIGHT + d.y;
@@ -250,7 +263,7 @@ TEST_F(Compositor, UpdateRedrawsOnlyWhatChangedAndMatchesAFullFrame)
     EXPECT_EQ(compose_frame_update(frame.data(), in_phase(0)).width, 0);  // nothing changed
 
     put(7, 6, 'B', 0xC1);
-    machine.graphics[200][300] = 2;  // in the cell at column 38, row 13
+    plot_through_rom(300, 200, 2);  // in the cell at column 38, row 13
     FrameRect changed = compose_frame_update(frame.data(), in_phase(0));
     EXPECT_EQ(changed.x, 6 * CELL_WIDTH);
     EXPECT_EQ(changed.y, 5 * CELL_HEIGHT);

@@ -1,6 +1,8 @@
 // The graphics wrappers: start-up memory, argument orders, graphic text and
 // the block move.
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "graphics_fixture.h"
 
@@ -155,6 +157,45 @@ TEST_F(GraphicsTest, MovedRectangleLandsAsTheFormerSourceImage)
             }
         }
         EXPECT_EQ(mismatches, 0) << "from y " << c.source_top;
+    }
+}
+
+// The compositor compares only the lines of the plane the services noted
+// writing: whatever one draws, however few lines it touches, reaches a frame
+// brought up to date, which then matches the frame composed whole.
+TEST_F(GraphicsTest, WhatEveryServiceDrawsReachesAnUpdatedFrame)
+{
+    require_font();
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+    } cases[] = {
+        {"a line", [] { lio_line(10, 390, 630, 5, 6, 0, 0, 0, 0, 0, nullptr); }},
+        {"a dotted line", [] { lio_line(0, 398, 639, 398, 3, 0, 1, 0x0F, 0xF0, 0, nullptr); }},
+        {"a filled box", [] { lio_line(100, 100, 200, 150, 3, 2, 1, 5, 0, 0, nullptr); }},
+        {"a cleared view port",
+         [] {
+             lio_color(4, 0, 15, 2);
+             lio_view(0, 300, 639, 350, 0, 0);
+             lio_clear();
+         }},
+        {"a moved block", [] { move_graphics_rect(151, 79, 291, 303, 151, 64); }},
+        {"a text",
+         [] {
+             char text[] = "SEX \x88\x9f";  // and a double-byte character
+             draw_graphic_text(text, 20, 0, 6, 1, 0);
+         }},
+    };
+    std::vector<uint32_t> frame(GRAPHICS_WIDTH * GRAPHICS_HEIGHT), whole(frame.size());
+    for (const auto& c : cases) {
+        start_graphics();
+        paint_pattern();
+        compose_frame(frame.data(), 0);
+        c.draw();
+        FrameRect changed = compose_frame_update(frame.data(), 0);
+        compose_frame(whole.data(), 0);
+        EXPECT_GT(changed.width, 0) << c.what;
+        EXPECT_EQ(frame, whole) << c.what;
     }
 }
 
