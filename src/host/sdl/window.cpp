@@ -50,6 +50,9 @@ constexpr int max_changes = 256;
 // Unchanged cells between two changed ones on a cell row that are pushed
 // with them rather than start a part of their own.
 constexpr int joined_cells = 2;
+// Dots a copy may take in beyond the parts it joins (see join_moved_runs):
+// the X server copies about so many in the time one more copy costs it.
+constexpr int joined_copy_extra_dots = 1024;
 
 // A part of shown that changed since the last present, a run of cells on
 // one cell row cut to the lines that differ.
@@ -340,21 +343,94 @@ bool same_pixels(const uint32_t* a, const uint32_t* b, const FrameRect& r, int b
     return true;
 }
 
+// Whether the window shows what run now holds `lines` lines down (+) or up
+// (-). The picture pixels of run depend on its dots and their neighbours,
+// which must all match; the picture's edge lines, whose filter is clamped,
+// never move.
+bool shown_moved(const uint32_t* frame, const FrameRect& run, int lines)
+{
+    FrameRect reach{std::max(run.x - 1, 0), run.y - 1, 0, run.height + 2};
+    reach.width = std::min(run.x + run.width + 1, GRAPHICS_WIDTH) - reach.x;
+    int top = std::min(reach.y, reach.y + lines), bottom = std::max(reach.y, reach.y + lines);
+    if (top < 1 || bottom + reach.height > GRAPHICS_HEIGHT - 1) return false;
+    return same_pixels(frame, state.shown, reach, lines);
+}
+
 // Where the window already shows what run now holds: a cell row down or up
-// (lines, 0: nowhere). The picture pixels of run depend on its dots and
-// their neighbours, which must all match; the picture's edge lines, whose
-// filter is clamped, never move.
+// (lines, 0: nowhere).
 int moved_from(const uint32_t* frame, const FrameRect& run)
 {
     if (!window_copy_available() || state.renderer) return 0;
-    FrameRect reach{std::max(run.x - 1, 0), run.y - 1, 0, run.height + 2};
-    reach.width = std::min(run.x + run.width + 1, GRAPHICS_WIDTH) - reach.x;
-    for (int lines : {CELL_HEIGHT, -CELL_HEIGHT}) {
-        int top = std::min(reach.y, reach.y + lines), bottom = std::max(reach.y, reach.y + lines);
-        if (top < 1 || bottom + reach.height > GRAPHICS_HEIGHT - 1) continue;
-        if (same_pixels(frame, state.shown, reach, lines)) return lines;
-    }
+    for (int lines : {CELL_HEIGHT, -CELL_HEIGHT})
+        if (shown_moved(frame, run, lines)) return lines;
     return 0;
+}
+
+bool overlap(const FrameRect& a, const FrameRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// The first moved change in the cell row below change i's last line that
+// moved the same way and meets its columns; -1 when there is none.
+int moved_run_below(int i)
+{
+    const Change& c = state.changes[i];
+    int row = (c.dots.y + c.dots.height - 1) / CELL_HEIGHT + 1;
+    for (int j = i + 1; j < state.change_count; j++) {
+        const Change& d = state.changes[j];
+        if (d.dots.y / CELL_HEIGHT > row) break;
+        if (d.dots.y / CELL_HEIGHT == row && d.moved_from == c.moved_from &&
+            d.dots.x <= c.dots.x + c.dots.width && c.dots.x <= d.dots.x + d.dots.width)
+            return j;
+    }
+    return -1;
+}
+
+// Whether a moved change other than i and j reaches into r.
+bool other_moved_change_in(const FrameRect& r, int i, int j)
+{
+    for (int k = 0; k < state.change_count; k++)
+        if (k != i && k != j && state.changes[k].moved_from != 0 &&
+            overlap(state.changes[k].dots, r))
+            return true;
+    return false;
+}
+
+void remove_change(int j)
+{
+    std::copy(state.changes + j + 1, state.changes + state.change_count, state.changes + j);
+    state.change_count--;
+}
+
+// One copy for a column of moved runs instead of one per cell row: a moved
+// run and one in the next cell row that meets its columns become a single
+// part (the rectangle around both) when everything in it moved the same way
+// and it takes in few more dots than the two. Each copy costs the X server a
+// request, the NoExpose it answers and the damage it reports: a scroll's
+// fifty-odd copies joined into six took the server's answer at 2x from 0.67
+// to 0.40 ms, in a 3840 x 2160 window from 1.42 to 1.26 ms, where the pixels
+// weigh more. No other moved part may reach into a joined one: the copies'
+// order keeps each from reading what another has written only while no two
+// of them share both lines and columns.
+void join_moved_runs(const uint32_t* frame, int first)
+{
+    for (int i = first; i < state.change_count; i++) {
+        Change& c = state.changes[i];
+        if (c.moved_from == 0) continue;
+        for (int j; (j = moved_run_below(i)) >= 0;) {
+            const FrameRect& below = state.changes[j].dots;
+            FrameRect joined = union_of(c.dots, below);
+            int extra = joined.width * joined.height - c.dots.width * c.dots.height -
+                        below.width * below.height;
+            if (extra > joined_copy_extra_dots || !shown_moved(frame, joined, c.moved_from) ||
+                other_moved_change_in(joined, i, j))
+                break;
+            c.dots = joined;
+            remove_change(j);
+        }
+    }
 }
 
 bool cell_line_differs(const uint32_t* a, const uint32_t* b)
@@ -413,6 +489,7 @@ bool take_changes(const uint32_t* frame, const FrameRect& r)
     int first = r.x / CELL_WIDTH, end = (r.x + r.width + CELL_WIDTH - 1) / CELL_WIDTH;
     for (int top = r.y - r.y % CELL_HEIGHT; top < r.y + r.height; top += CELL_HEIGHT)
         any |= note_cell_row(frame, top, top + CELL_HEIGHT, first, end);
+    join_moved_runs(frame, noted);
     for (int i = noted; i < state.change_count; i++)
         copy_pixels(state.shown, frame, state.changes[i].dots);
     return any;
