@@ -203,6 +203,7 @@ void draw_changes_on_surface(SDL_Surface* surface)
 {
     if (state.view.sixteenths <= 0) return;
     copy_moved_parts();
+    window_copy_flush();  // the X server copies while the pushed parts are scaled
     SDL_Rect pushed[max_changes];
     int count = 0;
     uint32_t* picture = picture_pixels(surface);
@@ -213,10 +214,7 @@ void draw_changes_on_surface(SDL_Surface* surface)
         scale_area(&state.scaler, state.shown, area, picture, surface->pitch / 4);
         pushed[count++] = in_window(area);
     }
-    if (count > 0)
-        SDL_UpdateWindowSurfaceRects(state.window, pushed, count);
-    else
-        window_copy_flush();
+    if (count > 0) SDL_UpdateWindowSurfaceRects(state.window, pushed, count);
 }
 
 // False when the window has no surface of the frame's pixels.
