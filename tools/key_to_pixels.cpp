@@ -30,6 +30,15 @@
 //   key_to_pixels bare
 //       the smallest X program that shows a frame (for "start" as a yardstick):
 //       a 640 x 400 window, mapped, one image put, then it waits to be killed
+//   key_to_pixels replay WIDTH HEIGHT FILE
+//       the X server's own share of the diary's answers (for "taps" as a
+//       yardstick): a window of that size answers the n-th key pressed in it
+//       with the n-th drawing of FILE, the lines the diary writes with
+//       DIARY98_TRACE_RESPONSE=drawing ("... drew copy X,Y,W,H,TO_X,TO_Y ...
+//       push X,Y,W,H ..."), drawn as the diary draws: the copies inside the
+//       window (graphics exposures on), then the pushes from shared memory
+//       and a round trip; prints the window's id once it shows, then answers
+//       until it is killed
 //
 // A C++ tool rather than a script over python3-xlib: the figures it takes are
 // tenths of a millisecond, and each event decoded by an interpreter would add
@@ -48,6 +57,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -366,6 +376,81 @@ int run_push(int argc, char** argv)
     return 0;
 }
 
+// What the diary drew for one answer, in window pixels.
+struct Drawing {
+    std::vector<std::array<int, 6>> copies;  // x, y, width, height, to x, to y
+    std::vector<std::array<int, 4>> pushes;  // x, y, width, height
+};
+
+std::vector<Drawing> read_drawings(const char* path)
+{
+    std::vector<Drawing> drawings;
+    FILE* f = std::fopen(path, "r");
+    if (!f) fail("cannot read the drawings");
+    char line[65536];
+    while (std::fgets(line, sizeof line, f)) {
+        const char* at = std::strstr(line, " drew");
+        if (!at) continue;
+        Drawing drawing;
+        char kind[8];
+        int n = 0;
+        for (at += 5; std::sscanf(at, " %7s%n", kind, &n) == 1; at += n) {
+            at += n;
+            std::array<int, 6> r{};
+            if (std::strcmp(kind, "copy") == 0 &&
+                std::sscanf(at, " %d,%d,%d,%d,%d,%d%n", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5],
+                            &n) == 6)
+                drawing.copies.push_back(r);
+            else if (std::strcmp(kind, "push") == 0 &&
+                     std::sscanf(at, " %d,%d,%d,%d%n", &r[0], &r[1], &r[2], &r[3], &n) == 4)
+                drawing.pushes.push_back({r[0], r[1], r[2], r[3]});
+            else
+                break;
+        }
+        drawings.push_back(drawing);
+    }
+    std::fclose(f);
+    if (drawings.empty()) fail("no drawings in the file");
+    return drawings;
+}
+
+int run_replay(int argc, char** argv)
+{
+    if (argc != 3) fail("usage: replay WIDTH HEIGHT FILE");
+    int width = std::atoi(argv[0]), height = std::atoi(argv[1]);
+    std::vector<Drawing> drawings = read_drawings(argv[2]);
+    Display* d = probe.display;
+    Window window = open_window(width, height);
+    XSelectInput(d, window, StructureNotifyMask | KeyPressMask);
+    XGCValues values{};
+    values.graphics_exposures = True;
+    GC gc = XCreateGC(d, window, GCGraphicsExposures, &values);
+    XShmSegmentInfo segment{};
+    XImage* image = shared_image(width, height, &segment);
+    for (int y = 0; y < height; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(image->data + y * image->bytes_per_line);
+        for (int x = 0; x < width; x++) row[x] = static_cast<uint32_t>((x / 8 + y / 16) * 0x010307);
+    }
+    XShmPutImage(d, window, gc, image, 0, 0, 0, 0, width, height, False);
+    XSync(d, False);
+    std::printf("%lu\n", window);
+    std::fflush(stdout);
+    size_t answered = 0;
+    for (XEvent event;;) {
+        XNextEvent(d, &event);
+        if (event.type != KeyPress) continue;
+        const Drawing& drawing = drawings[answered++ % drawings.size()];
+        for (const auto& c : drawing.copies)
+            XCopyArea(d, window, window, gc, c[0], c[1], static_cast<unsigned>(c[2]),
+                      static_cast<unsigned>(c[3]), c[4], c[5]);
+        XFlush(d);
+        for (const auto& p : drawing.pushes)
+            XShmPutImage(d, window, gc, image, p[0], p[1], p[0], p[1], static_cast<unsigned>(p[2]),
+                         static_cast<unsigned>(p[3]), False);
+        XSync(d, False);
+    }
+}
+
 int run_bare()
 {
     Window window = open_window(640, 400);
@@ -380,7 +465,7 @@ int run_bare()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) fail("usage: key_to_pixels taps|hold|start|push|bare ...");
+    if (argc < 2) fail("usage: key_to_pixels taps|hold|start|push|bare|replay ...");
     open_display();
     std::string mode = argv[1];
     if (mode == "taps") return run_taps(argc - 2, argv + 2);
@@ -388,5 +473,6 @@ int main(int argc, char** argv)
     if (mode == "start") return run_start(argc - 2, argv + 2);
     if (mode == "push") return run_push(argc - 2, argv + 2);
     if (mode == "bare") return run_bare();
+    if (mode == "replay") return run_replay(argc - 2, argv + 2);
     fail("unknown mode");
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -15,7 +16,9 @@ namespace {
 struct TraceState {
     bool startup = false;        // DIARY98_TRACE_STARTUP=1 (or steps)
     bool startup_steps = false;  // DIARY98_TRACE_STARTUP=steps
-    bool response = false;       // DIARY98_TRACE_RESPONSE=1
+    bool response = false;       // DIARY98_TRACE_RESPONSE=1 (or drawing)
+    bool drawing = false;        // DIARY98_TRACE_RESPONSE=drawing
+    std::string drawn;           // what the present being drawn does, as it is told
     bool first_frame_shown = false;
     int64_t main_at = 0;                    // host clock when main began
     int64_t key_waiting_at = NO_DEADLINE;   // the oldest key no changed frame has answered yet
@@ -59,7 +62,8 @@ void trace_open()
 {
     trace.startup_steps = asked_for("DIARY98_TRACE_STARTUP", "steps");
     trace.startup = trace.startup_steps || asked_for("DIARY98_TRACE_STARTUP");
-    trace.response = asked_for("DIARY98_TRACE_RESPONSE");
+    trace.drawing = asked_for("DIARY98_TRACE_RESPONSE", "drawing");
+    trace.response = trace.drawing || asked_for("DIARY98_TRACE_RESPONSE");
     trace.main_at = host_now_us();
     if (trace.startup_steps)
         std::fprintf(stderr, "diary98: main %lld us after process start\n",
@@ -89,13 +93,31 @@ void trace_frame_changed()
     trace.key_waiting_at = NO_DEADLINE;
 }
 
+void trace_drawn_copy(int x, int y, int width, int height, int to_x, int to_y)
+{
+    if (!trace.drawing) return;
+    char part[96];
+    std::snprintf(part, sizeof part, " copy %d,%d,%d,%d,%d,%d", x, y, width, height, to_x, to_y);
+    trace.drawn += part;
+}
+
+void trace_drawn_push(int x, int y, int width, int height)
+{
+    if (!trace.drawing) return;
+    char part[64];
+    std::snprintf(part, sizeof part, " push %d,%d,%d,%d", x, y, width, height);
+    trace.drawn += part;
+}
+
 void trace_frame_presented()
 {
     if (trace.key_answered_at != NO_DEADLINE) {
-        std::fprintf(stderr, "diary98: response %lld us\n",
-                     static_cast<long long>(host_now_us() - trace.key_answered_at));
+        std::fprintf(stderr, "diary98: response %lld us%s%s\n",
+                     static_cast<long long>(host_now_us() - trace.key_answered_at),
+                     trace.drawing ? "; drew" : "", trace.drawn.c_str());
         trace.key_answered_at = NO_DEADLINE;
     }
+    trace.drawn.clear();
     if (trace.startup && !trace.first_frame_shown)
         std::fprintf(stderr,
                      "diary98: first frame %lld us into main (%lld us after process start)\n",

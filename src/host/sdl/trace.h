@@ -6,6 +6,10 @@
 //   DIARY98_TRACE_RESPONSE=1  for each key press taken from SDL, the time to
 //                             the present of the first frame that changed
 //                             after the program had run with that key
+//   DIARY98_TRACE_RESPONSE=drawing  that, and what the present drew: its
+//                             copies inside the window and the rectangles it
+//                             pushed, in window pixels (for a replay by
+//                             tools/key_to_pixels, the X server's own share)
 // Without them every call here returns at once.
 #pragma once
 
@@ -22,5 +26,9 @@ void trace_key_arrived();
 void trace_program_resumes();
 // A changed frame waits for its present.
 void trace_frame_changed();
+// What the present being drawn does: a copy of a window rectangle to (to_x,
+// to_y), a push of a rectangle of the window's pixels.
+void trace_drawn_copy(int x, int y, int width, int height, int to_x, int to_y);
+void trace_drawn_push(int x, int y, int width, int height);
 // A frame was presented.
 void trace_frame_presented();

@@ -172,6 +172,7 @@ void draw_whole_surface(SDL_Surface* surface)
         scale_area(&state.scaler, state.shown, PictureRect{0, 0, v.width, v.height},
                    picture_pixels(surface), surface->pitch / 4);
     SDL_UpdateWindowSurface(state.window);
+    trace_drawn_push(0, 0, surface->w, surface->h);
 }
 
 // The parts copied from elsewhere in the window, in an order where none
@@ -194,6 +195,7 @@ void copy_moved_parts()
         SDL_Rect from = to;
         from.y += c.moved_from * state.view.sixteenths / 16;
         window_copy(from, to.x, to.y);
+        trace_drawn_copy(from.x, from.y, from.w, from.h, to.x, to.y);
     }
 }
 
@@ -213,6 +215,8 @@ void draw_changes_on_surface(SDL_Surface* surface)
         if (area.width == 0) continue;
         scale_area(&state.scaler, state.shown, area, picture, surface->pitch / 4);
         pushed[count++] = in_window(area);
+        trace_drawn_push(pushed[count - 1].x, pushed[count - 1].y, pushed[count - 1].w,
+                         pushed[count - 1].h);
     }
     if (count > 0) SDL_UpdateWindowSurfaceRects(state.window, pushed, count);
 }
@@ -294,6 +298,7 @@ void present_with_renderer()
         SDL_RenderCopy(state.renderer, source, nullptr, &target);
     }
     SDL_RenderPresent(state.renderer);
+    trace_drawn_push(0, 0, width, height);
 }
 
 // --- composing and presenting -------------------------------------------------------
