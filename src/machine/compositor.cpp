@@ -21,6 +21,7 @@
 // graphics plane it compares only the lines the graphics ROM, its one
 // writer, has noted storing to (machine.graphics_written); the text planes,
 // written by the program itself, it compares whole.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -369,10 +370,11 @@ void compose_frame(uint32_t* pixels, int64_t now_us)
     remember_inputs(pixels, phase, cursor);
 }
 
-FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us)
+FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us, bool redrawn[TEXT_CELLS])
 {
     if (pixels != machine.composed.frame) {
         compose_frame(pixels, now_us);
+        if (redrawn) std::fill(redrawn, redrawn + TEXT_CELLS, true);
         return FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
     }
     int64_t phase = blink_phase(now_us);
@@ -394,6 +396,7 @@ FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us)
         if (i == cursor.index) draw_cursor(pixels, cursor);
         include_cell(&changed, i);
     }
+    if (redrawn) std::memcpy(redrawn, dirty, sizeof dirty);
     return changed;
 }
 

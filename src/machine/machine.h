@@ -320,7 +320,10 @@ struct FrameRect {
 // what they change: the text planes are compared whole, the graphics plane
 // on the lines its ROM noted writing (graphics_written), so it is written
 // through the graphics ROM's services only.
-FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us);
+// redrawn, when given, gets which cells it redrew (every cell when it
+// composed in full).
+FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us,
+                               bool redrawn[TEXT_CELLS] = nullptr);
 // Microseconds from now_us to the next change of the blink phase, or
 // NO_DEADLINE when nothing on the screen blinks.
 // (Only changes that show count: blinking text flips on entering and leaving

@@ -80,6 +80,7 @@ struct WindowState {
     bool present_pending = false;     // shown holds what the window does not show yet
     bool whole_window_stale = true;   // first frame, uncovered, resized: draw it all
     FrameRect texture_stale{};        // what shown holds that the texture does not yet
+    bool redrawn[TEXT_CELLS];         // the cells of the frame the compositor last redrew
     Change changes[max_changes];      // what changed in shown since the last present
     int change_count = 0;
     int64_t next_blink_at = NO_DEADLINE;  // when the blink phase turns next (host clock)
@@ -445,14 +446,17 @@ bool cell_line_differs(const uint32_t* a, const uint32_t* b)
 
 // The cells of one cell row (lines top..bottom, columns first..end) whose
 // pixels differ between frame and shown, noted as changes a run of cells at
-// a time, each run cut to the lines that differ. True when any did.
+// a time, each run cut to the lines that differ. Only the cells the
+// compositor redrew can differ. True when any did.
 bool note_cell_row(const uint32_t* frame, int top, int bottom, int first, int end)
 {
     int first_line[TEXT_COLUMNS], last_line[TEXT_COLUMNS];
     std::fill(first_line, first_line + TEXT_COLUMNS, -1);
+    const bool* redrawn = &state.redrawn[top / CELL_HEIGHT * TEXT_COLUMNS];
     for (int y = top; y < bottom; y++) {
         size_t line = static_cast<size_t>(y) * GRAPHICS_WIDTH;
         for (int c = first; c < end; c++) {
+            if (!redrawn[c]) continue;
             size_t at = line + static_cast<size_t>(c) * CELL_WIDTH;
             if (!cell_line_differs(frame + at, state.shown + at)) continue;
             if (first_line[c] < 0) first_line[c] = y;
@@ -504,7 +508,7 @@ bool take_changes(const uint32_t* frame, const FrameRect& r)
 // text lies over the compositor's frame.
 void compose(int64_t now_us)
 {
-    FrameRect changed = compose_frame_update(state.composed, now_us);
+    FrameRect changed = compose_frame_update(state.composed, now_us, state.redrawn);
     const uint32_t* frame = state.composed;
     bool overlay_stale = changed.width != 0 || state.composition_changed;
     state.composition_changed = false;
@@ -515,6 +519,7 @@ void compose(int64_t now_us)
                              machine.text.cursor.row);
         state.composition_shown = !state.composition.empty();
         changed = FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
+        std::fill(state.redrawn, state.redrawn + TEXT_CELLS, true);
         frame = state.overlaid;
     }
     int64_t to_blink = next_blink_change_us(now_us);
