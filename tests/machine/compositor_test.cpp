@@ -2,6 +2,7 @@
 // double-byte characters, missing glyphs and the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -264,7 +265,13 @@ TEST_F(Compositor, UpdateRedrawsOnlyWhatChangedAndMatchesAFullFrame)
 
     put(7, 6, 'B', 0xC1);
     plot_through_rom(300, 200, 2);  // in the cell at column 38, row 13
-    FrameRect changed = compose_frame_update(frame.data(), in_phase(0));
+    bool redrawn[TEXT_CELLS];
+    FrameRect changed = compose_frame_update(frame.data(), in_phase(0), redrawn);
+    // The two cells and no other are told as redrawn.
+    int cell_b = 5 * TEXT_COLUMNS + 6, cell_dot = 12 * TEXT_COLUMNS + 37;
+    EXPECT_TRUE(redrawn[cell_b]);
+    EXPECT_TRUE(redrawn[cell_dot]);
+    EXPECT_EQ(std::count(redrawn, redrawn + TEXT_CELLS, true), 2);
     EXPECT_EQ(changed.x, 6 * CELL_WIDTH);
     EXPECT_EQ(changed.y, 5 * CELL_HEIGHT);
     EXPECT_EQ(changed.x + changed.width, 38 * CELL_WIDTH);
