@@ -12,7 +12,14 @@
 //
 // The faces are opened by font_load(); a glyph is rendered into a plain bit-row
 // cache the first time it is asked for, so start-up costs three file opens and
-// nothing per glyph until the first frame needs it.
+// nothing per glyph until the first frame needs it. The files are gzip'd, and
+// unpacked into memory they are kept, where a folder is named for it, as
+//
+//     "diary98 unpacked face 1\n"   24 bytes
+//     the font file's device, inode, size and modification time in ns, the
+//     unpacked face's size (5 x 8 bytes, little end), then the unpacked face
+//
+// so that a later start maps the face instead of inflating it.
 #include "machine/font.h"
 
 #include <ft2build.h>
@@ -20,9 +27,15 @@
 #include FT_BDF_H
 #include FT_GZIP_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,10 +62,24 @@ constexpr int WIDE_CODES = JIS_SPAN * JIS_SPAN;
 
 enum GlyphState : uint8_t { GLYPH_UNKNOWN, GLYPH_PRESENT, GLYPH_MISSING };
 
+// A face kept unpacked: its file's head.
+constexpr char unpacked_magic[] = "diary98 unpacked face 1\n";
+constexpr size_t unpacked_magic_size = sizeof unpacked_magic - 1;
+static_assert(unpacked_magic_size == 24);
+constexpr size_t unpacked_head_size = unpacked_magic_size + 5 * 8;
+
+// A kept face mapped into memory.
+struct MappedFace {
+    void* base = nullptr;
+    size_t size = 0;
+};
+
 struct FontState {
     FT_Library library = nullptr;
     FT_Face faces[FACE_COUNT] = {};
     std::vector<uint8_t> files[FACE_COUNT];  // the unpacked font files the faces read
+    MappedFace mapped[FACE_COUNT];           // or the kept ones they read instead
+    std::string unpacked_folder;             // where faces are kept unpacked; empty: nowhere
     bool loaded = false;
     bool tried = false;  // a lazy load is attempted once, not on every glyph
     GlyphState narrow_state[256] = {};
@@ -73,6 +100,10 @@ void close_faces()
     if (font.library) FT_Done_FreeType(font.library);
     font.library = nullptr;
     for (std::vector<uint8_t>& file : font.files) std::vector<uint8_t>().swap(file);
+    for (MappedFace& m : font.mapped) {
+        if (m.base) munmap(m.base, m.size);
+        m = MappedFace{};
+    }
 }
 
 bool read_file(const char* path, std::vector<uint8_t>* bytes)
@@ -116,6 +147,93 @@ bool unpack_gzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>* bytes
     return true;
 }
 
+// --- faces kept unpacked ---------------------------------------------------------
+
+void put_u64(uint8_t* at, uint64_t value)
+{
+    for (int i = 0; i < 8; i++) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The head a face unpacked from the font file at path gets: the file (its
+// device and inode) with its size and time stand for the face it holds.
+bool unpacked_head(const char* path, uint64_t unpacked_size, uint8_t head[unpacked_head_size])
+{
+    struct stat st {};
+    if (stat(path, &st) != 0) return false;
+    std::memcpy(head, unpacked_magic, unpacked_magic_size);
+    const uint64_t fields[5] = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                                static_cast<uint64_t>(st.st_size),
+                                static_cast<uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000u +
+                                    static_cast<uint64_t>(st.st_mtim.tv_nsec),
+                                unpacked_size};
+    for (int i = 0; i < 5; i++) put_u64(head + unpacked_magic_size + 8 * i, fields[i]);
+    return true;
+}
+
+// shnmk16.pcf.gz is kept as shnmk16.pcf.unpacked.
+std::string kept_path(const FaceFile& file)
+{
+    std::string name = file.name;
+    return font.unpacked_folder + "/" + name.substr(0, name.rfind(".gz")) + ".unpacked";
+}
+
+// Maps the face kept unpacked for the font file at path; false when none is
+// kept, or it was unpacked from another file or is cut short.
+bool map_kept_face(const char* path, const FaceFile& file, int role)
+{
+    if (font.unpacked_folder.empty()) return false;
+    int fd = open(kept_path(file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    void* base = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) > unpacked_head_size)
+        base = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (base == MAP_FAILED) return false;
+    size_t size = static_cast<size_t>(st.st_size);
+    const auto* kept = static_cast<const uint8_t*>(base);
+    uint8_t head[unpacked_head_size];
+    if (!unpacked_head(path, size - unpacked_head_size, head) ||
+        std::memcmp(head, kept, unpacked_head_size) != 0) {
+        munmap(base, size);
+        return false;
+    }
+    font.mapped[role] = MappedFace{base, size};
+    return true;
+}
+
+// Keeps an unpacked face for the next start; whatever fails, it is only not kept.
+void keep_unpacked_face(const char* path, const FaceFile& file, const std::vector<uint8_t>& face)
+{
+    uint8_t head[unpacked_head_size];
+    if (font.unpacked_folder.empty() || !unpacked_head(path, face.size(), head)) return;
+    std::string kept = kept_path(file), unfinished = kept + ".XXXXXX";
+    int fd = mkstemp(unfinished.data());
+    if (fd < 0) return;
+    bool written = write(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+                   write(fd, face.data(), face.size()) == static_cast<ssize_t>(face.size());
+    if (close(fd) != 0) written = false;
+    if (!written || rename(unfinished.c_str(), kept.c_str()) != 0) unlink(unfinished.c_str());
+}
+
+// The face's bytes: mapped from where it is kept, else read and unpacked
+// (and kept).
+bool face_bytes(const char* path, const FaceFile& file, int role, const uint8_t** bytes,
+                size_t* size)
+{
+    if (map_kept_face(path, file, role)) {
+        *bytes = static_cast<const uint8_t*>(font.mapped[role].base) + unpacked_head_size;
+        *size = font.mapped[role].size - unpacked_head_size;
+        return true;
+    }
+    std::vector<uint8_t> packed;
+    if (!read_file(path, &packed) || !unpack_gzip(packed, &font.files[role])) return false;
+    keep_unpacked_face(path, file, font.files[role]);
+    *bytes = font.files[role].data();
+    *size = font.files[role].size();
+    return true;
+}
+
 bool registry_matches(FT_Face face, const char* expected)
 {
     const char* encoding = nullptr;
@@ -130,11 +248,11 @@ bool open_face(const char* dir, const FaceFile& file, int role, char* error, siz
 {
     char path[1024];
     std::snprintf(path, sizeof path, "%s/%s", dir, file.name);
-    std::vector<uint8_t> packed;
     FT_Face* face = &font.faces[role];
-    if (!read_file(path, &packed) || !unpack_gzip(packed, &font.files[role]) ||
-        FT_New_Memory_Face(font.library, font.files[role].data(),
-                           static_cast<FT_Long>(font.files[role].size()), 0, face) != 0) {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (!face_bytes(path, file, role, &bytes, &size) ||
+        FT_New_Memory_Face(font.library, bytes, static_cast<FT_Long>(size), 0, face) != 0) {
         std::snprintf(error, error_size, "cannot read the font %s: %s", path, install_hint);
         *face = nullptr;
         return false;
@@ -220,6 +338,8 @@ void font_unload()
 }
 
 bool font_loaded() { return font.loaded; }
+
+void font_keep_unpacked_in(const char* folder) { font.unpacked_folder = folder ? folder : ""; }
 
 const uint8_t* font_glyph_narrow(uint8_t code)
 {

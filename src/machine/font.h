@@ -10,6 +10,12 @@
 bool font_load(char* error, size_t error_size);
 // The same from another directory (tests, tools); font_load reads DIARY98_FONT_DIR.
 bool font_load_from(const char* dir, char* error, size_t error_size);
+// A folder where the faces are kept unpacked (the window's: in the user's
+// cache), for the loads that follow; empty or null: none. A face unpacked
+// once is mapped from there at the next start instead of inflated again
+// (640 KB, 3 ms of a start), as long as the font file it came from keeps
+// its size and time.
+void font_keep_unpacked_in(const char* folder);
 // Closes the faces and forgets every rendered glyph.
 void font_unload();
 bool font_loaded();

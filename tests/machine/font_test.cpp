@@ -1,8 +1,12 @@
 // The character generator read from the shinonome faces.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/script/script.h"
 #include "machine/font.h"
@@ -95,6 +99,68 @@ TEST_F(Font, MissingFontFileIsOneLineNamingThePackage)
 
     ASSERT_TRUE(font_load(error, sizeof error)) << error;
     EXPECT_NE(font_glyph_narrow('A'), nullptr);
+}
+
+// The three glyphs a load draws: a kanji, a letter, a half-width kana.
+std::vector<uint8_t> sample_glyphs()
+{
+    std::vector<uint8_t> rows;
+    for (const uint8_t* glyph : {font_glyph_wide(0x3021), font_glyph_narrow('A')})
+        if (glyph) rows.insert(rows.end(), glyph, glyph + 16);
+    if (const uint8_t* kana = font_glyph_narrow(0xB1)) rows.insert(rows.end(), kana, kana + 16);
+    return rows;
+}
+
+ino_t inode_of(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A face unpacked once is kept in the folder named for it and mapped from
+// there by the next load, drawing the same glyphs; one whose font file has
+// changed since, or that was cut short, is unpacked again and kept anew.
+TEST_F(Font, FacesKeptUnpackedDrawTheSameAndFollowTheirFontFiles)
+{
+    namespace fs = std::filesystem;
+    std::vector<uint8_t> plain = sample_glyphs();
+    ASSERT_EQ(plain.size(), 3u * 16);
+    fs::path top = fs::temp_directory_path() / ("diary98-font-test-" + std::to_string(getpid()));
+    fs::remove_all(top);
+    fs::create_directories(top / "fonts");
+    fs::create_directories(top / "kept");
+    for (const char* name : {"shnm8x16a.pcf.gz", "shnm8x16r.pcf.gz", "shnmk16.pcf.gz"})
+        fs::copy_file(fs::path(DIARY98_FONT_DIR) / name, top / "fonts" / name);
+    fs::path kept = top / "kept" / "shnmk16.pcf.unpacked";
+    font_keep_unpacked_in((top / "kept").c_str());
+    char error[256] = "";
+    auto load = [&] {
+        EXPECT_TRUE(font_load_from((top / "fonts").c_str(), error, sizeof error)) << error;
+        return sample_glyphs();
+    };
+
+    EXPECT_EQ(load(), plain);  // unpacked, and kept
+    ino_t first = inode_of(kept);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(top / "kept"), fs::directory_iterator()), 3);
+
+    EXPECT_EQ(load(), plain);  // mapped from where it is kept
+    EXPECT_EQ(inode_of(kept), first);
+
+    fs::last_write_time(top / "fonts" / "shnmk16.pcf.gz",
+                        fs::last_write_time(top / "fonts" / "shnmk16.pcf.gz") -
+                            std::chrono::hours(1));
+    EXPECT_EQ(load(), plain);  // the font file changed: unpacked again
+    ino_t renewed = inode_of(kept);
+    EXPECT_NE(renewed, first);
+
+    fs::resize_file(kept, fs::file_size(kept) / 2);
+    EXPECT_EQ(load(), plain);  // cut short: unpacked again
+    EXPECT_NE(inode_of(kept), renewed);
+    EXPECT_GT(fs::file_size(kept), 600'000u);
+
+    font_keep_unpacked_in(nullptr);
+    fs::remove_all(top);
 }
 
 }  // namespace

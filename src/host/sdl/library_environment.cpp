@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include "host/sdl/cache_folder.h"
 
 namespace {
 
@@ -18,17 +19,8 @@ namespace {
 void let_libx11_cache_its_compose_table()
 {
     if (std::getenv("XCOMPOSECACHE") || geteuid() == 0) return;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    std::string dir = cache && *cache == '/' ? cache
-                      : home && *home        ? std::string(home) + "/.cache"
-                                             : "";
-    if (dir.empty()) return;
-    for (const char* part : {"/diary98", "/compose"}) {
-        mkdir(dir.c_str(), 0700);
-        dir += part;
-    }
-    if (mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) setenv("XCOMPOSECACHE", dir.c_str(), 0);
+    std::string folder = make_cache_folder("compose");
+    if (!folder.empty()) setenv("XCOMPOSECACHE", folder.c_str(), 0);
 }
 
 bool is_executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }

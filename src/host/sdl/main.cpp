@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/diary.h"
+#include "host/sdl/cache_folder.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/data_home.h"
 #include "host/sdl/subcommand_program.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     SDL_SetMainReady();
     trace_open();
     char error[512];
+    font_keep_unpacked_in(make_cache_folder("fonts").c_str());
     bool fonts = font_load(error, sizeof error);
     if (fonts) trace_startup_step("fonts loaded");
     if (!fonts || !window_open(error, sizeof error)) {
