@@ -101,6 +101,11 @@ void set_cursor_form(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top, 
 
 void error_tone(uint16_t frequency) { machine_sound(frequency, error_tone_us); }
 
+void error_tone_ending_pass(uint16_t frequency)
+{
+    machine_sound_ending_pass(frequency, error_tone_us);
+}
+
 int16_t blank_cells(uint16_t column, uint16_t row, uint16_t count)
 {
     if (column < 1 || column > TEXT_COLUMNS || row < 1 || row > TEXT_ROWS || count == 0) return -1;

@@ -28,6 +28,8 @@ uint8_t read_char();          // waits; no echo
 uint8_t read_waiting_char();  // 0 when nothing waits
 void set_cursor_form(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top, uint8_t bottom);
 void error_tone(uint16_t frequency);
+// The tone as a pass's last act: waited out in the wait for the next pass.
+void error_tone_ending_pass(uint16_t frequency);
 int16_t blank_cells(uint16_t column, uint16_t row, uint16_t count);
 // 0 single byte, 1 lead byte, 2 second byte, -1 a byte after a lead that is no second byte.
 int16_t sjis_byte_type(const uint8_t* text, uint16_t index);

@@ -53,6 +53,7 @@ void cursor_at(int position);  // console cursor over the field's byte position
 void blank_field();            // the field's cells on screen, characters only
 void empty_field();            // the field's bytes, maximum length zeros
 void refuse();                 // the error tone of a refused key
+void refuse_ending_pass();     // the same, the pass's last act (one sleep with the next pass)
 
 // The actions run by the key table besides the cursor and deletion keys.
 PassOutcome take_typed_characters(InputState current);

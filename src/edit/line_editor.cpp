@@ -210,7 +210,7 @@ void toggle_insert_mode()
 void move_left()
 {
     uint16_t& pos = line_editor.edit_pos;
-    if (pos == 0) return refuse();
+    if (pos == 0) return refuse_ending_pass();
     edit_call.untouched = false;
     pos -= sjis_byte_type(edit_call.field, pos - 1) == 2 ? 2 : 1;
     cursor_at(pos);
@@ -220,7 +220,7 @@ void move_right()
 {
     uint16_t& pos = line_editor.edit_pos;
     int step = sjis_byte_type(edit_call.field, pos) == 1 ? 2 : 1;
-    if (pos + step > edit_call.length) return refuse();
+    if (pos + step > edit_call.length) return refuse_ending_pass();
     edit_call.untouched = false;
     pos = static_cast<uint16_t>(pos + step);
     cursor_at(pos);
@@ -235,7 +235,7 @@ void delete_before_cursor()
 {
     LineEditCall& call = edit_call;
     uint16_t& pos = line_editor.edit_pos;
-    if (pos == 0) return refuse();
+    if (pos == 0) return refuse_ending_pass();
     call.untouched = false;
     uint16_t n = sjis_byte_type(call.field, pos - 1) == 2 ? 2 : 1;
     if (!line_editor.insert_mode) {
@@ -260,7 +260,7 @@ void delete_at_cursor()
 {
     LineEditCall& call = edit_call;
     uint16_t pos = line_editor.edit_pos;
-    if (call.length == 0 || pos == call.length) return refuse();
+    if (call.length == 0 || pos == call.length) return refuse_ending_pass();
     call.untouched = false;
     uint16_t n = sjis_byte_type(call.field, pos) == 1 ? 2 : 1;
     if (pos + n > call.length) n = 1;  // a lead byte standing alone at the end
@@ -479,6 +479,10 @@ void empty_field()
 }
 
 void refuse() { error_tone(2000); }
+
+// The cursor and deletion keys refuse as the last act of their pass: the
+// pass loop waits for the next pass at once, and the tone with it.
+void refuse_ending_pass() { error_tone_ending_pass(2000); }
 
 int16_t edit_line(uint8_t* field, int16_t maximum_length, int16_t mode, InputHistory* history)
 {

@@ -71,15 +71,36 @@ void machine_reset()
     machine.editor_clock = EditorClock{};
 }
 
+namespace {
+
+void sleep_until(int64_t deadline_us)
+{
+    while (host_now_us() < deadline_us) host_wait(deadline_us, false);
+}
+
+// A tone left to the next pass wait is waited out before anything else.
+void wait_out_tone_ending_pass()
+{
+    EditorClock& clock = machine.editor_clock;
+    if (clock.tone_ends_us == NO_DEADLINE) return;
+    int64_t ends = clock.tone_ends_us;
+    clock.tone_ends_us = NO_DEADLINE;
+    sleep_until(ends);
+    clock.waited_since = true;
+}
+
+}  // namespace
+
 void machine_sleep_us(int64_t duration_us)
 {
-    int64_t deadline = host_now_us() + (duration_us > 0 ? duration_us : 0);
-    while (host_now_us() < deadline) host_wait(deadline, false);
+    wait_out_tone_ending_pass();
+    sleep_until(host_now_us() + (duration_us > 0 ? duration_us : 0));
     machine.editor_clock.waited_since = true;
 }
 
 uint16_t machine_wait_key()
 {
+    wait_out_tone_ending_pass();
     for (;;) {
         if (machine.keyboard.close_requested) {
             machine.keyboard.close_requested = false;
@@ -94,6 +115,7 @@ uint16_t machine_wait_key()
 uint8_t machine_wait_console_byte()
 {
     uint8_t byte;
+    wait_out_tone_ending_pass();
     while (!console_input_take(&byte)) {
         host_wait(NO_DEADLINE, true);
         machine.editor_clock.waited_since = true;
@@ -101,7 +123,11 @@ uint8_t machine_wait_console_byte()
     return byte;
 }
 
-void machine_start_editor_passes() { machine.editor_clock = EditorClock{host_now_us(), 0, false}; }
+void machine_start_editor_passes()
+{
+    wait_out_tone_ending_pass();
+    machine.editor_clock = EditorClock{host_now_us(), 0, false};
+}
 
 namespace {
 
@@ -117,17 +143,18 @@ int64_t editor_pass_at_or_after(int64_t now_us)
     return since <= 0 ? 0 : (since + EDITOR_PASS_US - 1) / EDITOR_PASS_US;
 }
 
-void sleep_until(int64_t deadline_us)
-{
-    while (host_now_us() < deadline_us) host_wait(deadline_us, false);
-}
-
 }  // namespace
 
 int64_t machine_wait_editor_passes(int64_t latest)
 {
     EditorClock& clock = machine.editor_clock;
-    if (clock.waited_since) {
+    if (clock.tone_ends_us != NO_DEADLINE) {
+        // The pass that sounded ends with its tone. An input during the tone
+        // is seen by the first pass after it, as by a look at the keys then.
+        clock.start_us = clock.tone_ends_us - clock.passes * EDITOR_PASS_US;
+        clock.tone_ends_us = NO_DEADLINE;
+        clock.waited_since = false;
+    } else if (clock.waited_since) {
         // The pass that waited ends now; the next is one pass on.
         clock.start_us = host_now_us() - clock.passes * EDITOR_PASS_US;
         clock.waited_since = false;
@@ -159,18 +186,35 @@ int64_t machine_wait_editor_passes(int64_t latest)
 
 void machine_wait_any_input()
 {
+    wait_out_tone_ending_pass();
     uint64_t seen = machine.keyboard.input_serial;
     while (machine.keyboard.input_serial == seen) host_wait(NO_DEADLINE, true);
 }
 
-void machine_sound(int frequency_hz, int64_t duration_us)
+namespace {
+
+int64_t start_tone(int frequency_hz, int64_t duration_us)
 {
+    wait_out_tone_ending_pass();
     if (duration_us < 0) duration_us = 0;
     std::vector<Tone>& log = machine.speaker.log;
     if (log.size() >= TONE_LOG_LIMIT) log.erase(log.begin(), log.begin() + TONE_LOG_LIMIT / 2);
     log.push_back(Tone{host_now_us(), frequency_hz, duration_us});
     host_sound(frequency_hz, duration_us);
-    machine_sleep_us(duration_us);
+    return duration_us;
+}
+
+}  // namespace
+
+void machine_sound(int frequency_hz, int64_t duration_us)
+{
+    machine_sleep_us(start_tone(frequency_hz, duration_us));
+}
+
+void machine_sound_ending_pass(int frequency_hz, int64_t duration_us)
+{
+    int64_t length = start_tone(frequency_hz, duration_us);
+    machine.editor_clock.tone_ends_us = host_now_us() + length;
 }
 
 DosDate dos_get_date()
@@ -221,6 +265,7 @@ void dos_write_stdout(const char* sjis)
 
 void dos_exit(int status)
 {
+    wait_out_tone_ending_pass();
     std::fflush(stdout);
     host_exit(status);
 }
@@ -252,4 +297,8 @@ int dos_free_paragraphs(void* block)
     return 0;
 }
 
-void machine_hold_screen() { host_hold_screen(); }
+void machine_hold_screen()
+{
+    wait_out_tone_ending_pass();
+    host_hold_screen();
+}

@@ -196,6 +196,10 @@ struct EditorClock {
     int64_t start_us = 0;
     int64_t passes = 0;         // the pass run last, counted from the run's start
     bool waited_since = false;  // a wait other than the passes' own came since
+    // A tone sounded as a pass's last act ends here (NO_DEADLINE: none): the
+    // wait for the next pass sleeps through it, so the run goes on from its
+    // end with one sleep for both.
+    int64_t tone_ends_us = NO_DEADLINE;
 };
 
 struct Machine {
@@ -270,6 +274,10 @@ int64_t machine_wait_editor_passes(int64_t latest);
 // --- beeper -------------------------------------------------------------------
 // Sounds frequency_hz (0: whatever pitch the timer holds) and waits it out.
 void machine_sound(int frequency_hz, int64_t duration_us);
+// The same as the last act of a line editor's pass, whose next call is
+// machine_wait_editor_passes: that wait sleeps through the tone too. Any
+// other wait, or another tone, waits it out first.
+void machine_sound_ending_pass(int frequency_hz, int64_t duration_us);
 
 // --- DOS ------------------------------------------------------------------------
 DosDate dos_get_date();

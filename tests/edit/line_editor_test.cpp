@@ -376,6 +376,37 @@ TEST_F(LineEditorTest, RefusedCursorAndDeletionKeysSoundTheErrorTone)
     }
 }
 
+// -> held at the field's end: refused at once, after 301 passes and every 21
+// on, the passes counting again from each tone's end, and one sleep for a
+// step's tone and the passes after it. Let go for HELP during a tone, the
+// edit ends on the first pass after that tone.
+TEST_F(LineEditorTest, AHeldRefusedKeySleepsOncePerStep)
+{
+    const int64_t tone_us = 50'000;
+    const int64_t pressed_at = 400 * EDITOR_PASS_US;
+    std::vector<int64_t> expected = {pressed_at, pressed_at + tone_us + 301 * EDITOR_PASS_US};
+    while (expected.back() + tone_us + 21 * EDITOR_PASS_US < pressed_at + 1'000'000)
+        expected.push_back(expected.back() + tone_us + 21 * EDITOR_PASS_US);
+    ASSERT_EQ(expected.size(), 7u);
+    ASSERT_LT(pressed_at + 1'000'000, expected.back() + tone_us);  // the last tone still sounds
+
+    line_editor.edit_pos = 2;
+    int64_t sleeps = 0;
+    Script s = settled();
+    s.check([&] { sleeps = script_sleeps_to_deadline(); });
+    s.press(SCAN_RIGHT).wait_ms(1000).check([&] {
+        EXPECT_EQ(script_sleeps_to_deadline() - sleeps, 6);  // the seventh tone's is on
+    });
+    s.release(SCAN_RIGHT).press(SCAN_HELP);
+    machine.speaker.log.clear();
+    EXPECT_EQ(edit(s, "ab", 40, EDIT_MODE_TEXT), 3);
+    std::vector<int64_t> tone_starts;
+    for (const Tone& t : machine.speaker.log) tone_starts.push_back(t.start_us);
+    EXPECT_EQ(tone_starts, expected);
+    EXPECT_EQ(returned_at, expected.back() + tone_us + EDITOR_PASS_US);
+    EXPECT_EQ(line_editor.edit_pos, 2);
+}
+
 TEST_F(LineEditorTest, AKeptPositionOnASecondByteComesDownToItsCharacter)
 {
     line_editor.edit_pos = 3;  // left odd by an edit of another field

@@ -69,4 +69,32 @@ TEST_F(EditorClockTest, ALongSleepEndsAtItsPassOrAtThePassAfterAKeyChange)
     EXPECT_EQ(woke, expected);
 }
 
+// A tone as a pass's last act: the next pass wait sleeps through it and the
+// passes after it at once; any other wait or tone first waits it out.
+TEST_F(EditorClockTest, AToneEndingAPassIsWaitedOutByWhateverComesNext)
+{
+    const int64_t tone = 50'000;
+    std::vector<int64_t> at;
+    Script s;
+    s.wait_us(20'000).press(SCAN_ESC);  // during the tone
+    s.wait_us(200'000);
+    run_scripted(s, [&] {
+        machine_start_editor_passes();
+        machine_sound_ending_pass(2000, tone);
+        EXPECT_EQ(machine_wait_editor_passes(30), 1);  // the press: the first pass after the tone
+        at.push_back(host_now_us());
+        EXPECT_EQ(script_sleeps_to_deadline(), 1);
+        machine_sound_ending_pass(2000, tone);
+        machine_sound(1000, 10'000);  // after the first
+        machine_sound_ending_pass(2000, tone);
+        EXPECT_EQ(machine_wait_key() >> 8, SCAN_ESC);  // still in the buffer, after the tone
+        at.push_back(host_now_us());
+        return 0;
+    });
+    const int64_t second = tone + EDITOR_PASS_US;
+    EXPECT_EQ(at, (std::vector<int64_t>{second, second + tone + 10'000 + tone}));
+    ASSERT_EQ(machine.speaker.log.size(), 4u);
+    EXPECT_EQ(machine.speaker.log[2].start_us, second + tone);
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ struct ScriptExitSignal {
 const std::vector<ScriptEvent>* timeline = nullptr;
 size_t next_event = 0;
 int64_t now_us = 0;
+int64_t sleeps_to_deadline = 0;  // what a window's host would wake for: its timers
 
 void apply(const ScriptEvent& e)
 {
@@ -77,6 +78,7 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
         if (deadline_us == NO_DEADLINE || deadline_us > last_event_us() + idle_grace_us)
             throw ScriptEndedSignal{};
         now_us = deadline_us;
+        sleeps_to_deadline++;
         return;
     }
 }
@@ -180,6 +182,7 @@ int run_scripted(const Script& script, const std::function<int()>& body)
     timeline = &script.events();
     next_event = 0;
     now_us = 0;
+    sleeps_to_deadline = 0;
     int result;
     try {
         result = body();
@@ -198,6 +201,7 @@ int run_scripted(const Script& script, const std::function<int()>& body)
 }
 
 int64_t script_now_us() { return now_us; }
+int64_t script_sleeps_to_deadline() { return sleeps_to_deadline; }
 
 // --- texts and frames -----------------------------------------------------------------
 

@@ -70,6 +70,9 @@ int run_scripted(const Script& script, const std::function<int()>& body);
 
 // The virtual clock of the current or last run.
 int64_t script_now_us();
+// How often the current or last run slept until a deadline (not an event):
+// the wake-ups a timer would cost a window's host.
+int64_t script_sleeps_to_deadline();
 
 // UTF-8 to Shift JIS (CP932) for test texts.
 std::string to_sjis(const std::string& utf8);
