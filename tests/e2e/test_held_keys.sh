@@ -3,6 +3,7 @@
 # does, whatever the machine's load: held for a second, → moves at once,
 # again after half a second and then every 35 ms, 16 cells in all (15 to 17
 # allowed for the X server's delivery), and DEL deletes as many characters.
+# The auto-repeats of a held key leave the window's user time at its press.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "${1:?usage: $0 path/to/diary98}" held_keys
@@ -13,12 +14,23 @@ room=${text:0:39}  # room for the mark
 
 # hold KEY SECONDS: down and up from one process, as exactly as it can.
 hold() { xdotool keydown "$1" sleep "$2" keyup "$1"; sleep "$E2E_SETTLE"; }
+# The time of the user's latest interaction, as the window tells the window
+# manager: the press of a held key, not its auto-repeats.
+user_time() { xprop -id "$E2E_WINDOW" _NET_WM_USER_TIME | awk '{ print $NF }'; }
 
 e2e_start_diary
 e2e_key Right Right    # day 1's diary
 e2e_key Return
 e2e_type "$room"
-hold Left 3            # back to the start: 72 moves for the 39 cells
+xdotool keydown Left   # back to the start: 72 moves for the 39 cells
+sleep 0.3              # before the X server repeats it
+pressed_at=$(user_time)
+sleep 2.7
+repeated_at=$(user_time)
+xdotool keyup Left
+sleep "$E2E_SETTLE"
+[[ $pressed_at =~ ^[0-9]+$ ]] || e2e_fail "no user time on the window: $pressed_at"
+e2e_expect_eq "the user time while ← is held" "$pressed_at" "$repeated_at"
 hold Right 1
 e2e_type "|"           # marks where the cursor stopped
 e2e_key Return         # accepted: on to day 2's temperature

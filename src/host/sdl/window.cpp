@@ -21,6 +21,7 @@
 
 #include "host/sdl/composition.h"
 #include "host/sdl/desktop_identity.h"
+#include "host/sdl/key_repeat_time.h"
 #include "host/sdl/library_environment.h"
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
@@ -598,6 +599,7 @@ bool window_open(char* error, size_t error_size)
         drawn = open_renderer();
     else if (drawn)
         window_copy_open(state.window);
+    if (drawn) key_repeat_time_open(state.window);
     if (!drawn) {
         std::snprintf(error, error_size, "cannot open the window: %s", SDL_GetError());
         window_close();
@@ -609,6 +611,7 @@ bool window_open(char* error, size_t error_size)
 
 void window_close()
 {
+    key_repeat_time_close();
     window_copy_close();
     if (state.prescaled) SDL_DestroyTexture(state.prescaled);
     if (state.texture) SDL_DestroyTexture(state.texture);

@@ -1,0 +1,10 @@
+// A held key's auto-repeats, as the X server sends them, without a property
+// change each: see key_repeat_time.cpp.
+#pragma once
+
+#include <SDL.h>
+
+// Hands every repeat on with the time of the press that began it; nothing
+// where the window is not on X11.
+void key_repeat_time_open(SDL_Window* window);
+void key_repeat_time_close();
