@@ -2,6 +2,7 @@
 // helpers for month files and keystrokes.
 #pragma once
 
+#include "temp_folder.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -31,9 +32,7 @@ class DiaryTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char name[] = "/tmp/diary-app-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        directory_ = name;
+        ASSERT_FALSE(directory_.empty());
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(directory_);
     }
@@ -41,9 +40,10 @@ class DiaryTest : public ::testing::Test {
     {
         reset_all_state();  // closes a month file left open by an unfinished run
         std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
     }
-    std::filesystem::path directory_, previous_;
+    TempFolder folder_{"diary-app"};
+    const std::filesystem::path& directory_ = folder_.path();
+    std::filesystem::path previous_;
 };
 
 // The real program from its entry, on `date`, after `setup` ran on the fresh machine.

@@ -2,6 +2,7 @@
 // makes and reads the month files there.
 #pragma once
 
+#include "temp_folder.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,13 +77,7 @@ struct MonthRecords {
 
 class CommandTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/diary98-commands-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     // diary98 with these arguments, started in the test's folder.
     Outcome run(const std::vector<std::string>& arguments) const
@@ -117,5 +112,6 @@ class CommandTest : public ::testing::Test {
         write_bytes(month_path(m), records.bytes());
     }
 
-    std::filesystem::path dir_;
+    TempFolder folder_{"diary98-commands"};
+    const std::filesystem::path& dir_ = folder_.path();
 };

@@ -2,6 +2,7 @@
 // month, its lock, changes made by other programs, the recovery file, the
 // leftovers it removes and the files it refuses to follow or open.
 #include "month/month_store.h"
+#include "temp_folder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -92,9 +93,7 @@ class MonthStoreTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char name[] = "/tmp/diary-store-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        directory_ = name;
+        ASSERT_FALSE(directory_.empty());
         previous_ = fs::current_path();
         fs::current_path(directory_);
     }
@@ -102,14 +101,15 @@ class MonthStoreTest : public ::testing::Test {
     {
         month_store_fault = nullptr;
         fs::current_path(previous_);
-        fs::remove_all(directory_);
     }
     std::unique_ptr<MonthStore> open(const std::string& path = month_name, Month m = december)
     {
         error_ = StoreError{};
         return MonthStore::open(path, m, &error_);
     }
-    fs::path directory_, previous_;
+    TempFolder folder_{"diary-store"};
+    const fs::path& directory_ = folder_.path();
+    fs::path previous_;
     StoreError error_;
 };
 

@@ -1,5 +1,6 @@
 // The PNG writer: what it writes reads back as the same dots, compressed, and
 // a file it cannot create is reported.
+#include "temp_folder.h"
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -14,15 +15,10 @@ namespace {
 
 class PngTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/diary-png-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        directory_ = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
+    void SetUp() override { ASSERT_FALSE(directory_.empty()); }
     std::string path(const char* name) const { return (directory_ / name).string(); }
-    std::filesystem::path directory_;
+    TempFolder folder_{"diary-png"};
+    const std::filesystem::path& directory_ = folder_.path();
 };
 
 // The file decoded by libpng as 0x00RRGGBB dots; empty when it does not read.

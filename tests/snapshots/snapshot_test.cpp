@@ -1,6 +1,7 @@
 // A month filled in as a person would, through the real program: the bars
 // stand where their temperatures put them, and the frames are written as PNGs
 // (snapshots/ in the build directory) for people to look at.
+#include "temp_folder.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -49,18 +50,17 @@ class SnapshotTest : public ::testing::Test {
     {
         output_ = std::filesystem::current_path() / "snapshots";
         std::filesystem::create_directories(output_);
-        char name[] = "/tmp/diary-snapshot-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        directory_ = name;
+        ASSERT_FALSE(directory_.empty());
         std::filesystem::current_path(directory_);
     }
     void TearDown() override
     {
         reset_all_state();
         std::filesystem::current_path(output_.parent_path());
-        std::filesystem::remove_all(directory_);
     }
-    std::filesystem::path output_, directory_;
+    std::filesystem::path output_;
+    TempFolder folder_{"diary-snapshot"};
+    const std::filesystem::path& directory_ = folder_.path();
 };
 
 // RETURN opens the cell; what is typed is accepted with RETURN, which moves

@@ -1,5 +1,6 @@
 // The data folder of --data-home: which folder the environment names, and
 // how it is made when missing.
+#include "temp_folder.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -40,20 +41,15 @@ TEST(DataHome, XdgDataHomeWhenAbsoluteElseTheHomeFoldersLocalShare)
 
 class PrivateFolder : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/diary98-data-home.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        top = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(top); }
+    void SetUp() override { ASSERT_FALSE(top.empty()); }
     static unsigned mode_of(const std::string& path)
     {
         struct stat st {};
         EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
         return st.st_mode & 07777;
     }
-    std::string top;
+    TempFolder folder_{"diary98-data-home"};
+    const std::string top = folder_.path().string();
 };
 
 TEST_F(PrivateFolder, MissingParentsAreMadeReadableByTheUserAlone)
