@@ -3,7 +3,8 @@
 # does, whatever the machine's load: held for a second, → moves at once,
 # again after half a second and then every 35 ms, 16 cells in all (15 to 17
 # allowed for the X server's delivery), and DEL deletes as many characters.
-# The auto-repeats of a held key leave the window's user time at its press.
+# The auto-repeats of a held key leave the window's user time at its press,
+# and wake the diary no more than its own steps do.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "${1:?usage: $0 path/to/diary98}" held_keys
@@ -17,10 +18,24 @@ hold() { xdotool keydown "$1" sleep "$2" keyup "$1"; sleep "$E2E_SETTLE"; }
 # The time of the user's latest interaction, as the window tells the window
 # manager: the press of a held key, not its auto-repeats.
 user_time() { xprop -id "$E2E_WINDOW" _NET_WM_USER_TIME | awk '{ print $NF }'; }
+# How often the diary has gone to sleep so far.
+sleeps() { cat /proc/"$E2E_DIARY_PID"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 
 e2e_start_diary
 e2e_key Right Right    # day 1's diary
 e2e_key Return
+# → in the empty cell is refused at every step, with the tone: about 12
+# steps a second, while the X server repeats the key 25 times a second
+# from 660 ms on.
+xdotool keydown Right
+sleep 1
+slept=$(sleeps)
+sleep 1
+slept=$(($(sleeps) - slept))
+xdotool keyup Right
+sleep "$E2E_SETTLE"
+e2e_log "→ held in an empty cell: the diary slept $slept times in 1 s"
+((slept < 20)) || e2e_fail "→ held: the diary woke $slept times in 1 s, not fewer than 20"
 e2e_type "$room"
 xdotool keydown Left   # back to the start: 72 moves for the 39 cells
 sleep 0.3              # before the X server repeats it

@@ -3,7 +3,9 @@
 # rows have scrolled down and back (their kept rows copied inside the X
 # server, the rest drawn), a screenshot matches the same screen drawn whole
 # (the window resized away and back), at a whole multiple and at a smooth
-# scale. The highlighted cell blinks, so it is left out of the comparison.
+# scale, and with the window hanging off the screen's bottom edge, where a
+# copy's source is off the screen and the server leaves its part undone.
+# The highlighted cell blinks, so it is left out of the comparison.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 E2E_SCREEN=1920x1200x24
@@ -50,4 +52,29 @@ for size in "1280 800" "1720 1075"; do
   differing=$(compare -metric AE "$E2E_DIR/scrolled-$name-masked.png" "$E2E_DIR/whole-$name-masked.png" null: 2>&1 || true)
   e2e_expect_eq "$name: pixels differing between the scrolled and the whole picture" 0 "$differing"
 done
+
+# 1280 x 800 at 2x, the lower 200 lines off the 1200-line screen: the last
+# day rows (frame lines 272-303) straddle the edge, so scrolling down copies
+# unseen pixels up into the rows above them.
+xdotool windowsize --sync "$E2E_WINDOW" 1280 800
+xdotool windowmove --sync "$E2E_WINDOW" 0 600
+sleep "$E2E_SETTLE"
+visible=1280x600+0+600
+xdotool key --delay 40 $(printf 'Up %.0s' $(seq 4)) $(printf 'Down %.0s' $(seq 24))
+sleep "$E2E_SETTLE"
+import -window root -crop "$visible" +repage "$E2E_DIR/scrolled-off-edge.png"
+xdotool windowsize --sync "$E2E_WINDOW" 700 500
+sleep "$E2E_SETTLE"
+xdotool windowsize --sync "$E2E_WINDOW" 1280 800
+sleep "$E2E_SETTLE"
+import -window root -crop "$visible" +repage "$E2E_DIR/whole-off-edge.png"
+cp "$E2E_DIR/scrolled-off-edge.png" "$E2E_DIR/whole-off-edge.png" "$E2E_ARTEFACTS/"
+# The highlight ends on day 24's temperature, the last day row (dots
+# 80..119 x 288..303, screen lines 1176..1207 at 2x).
+for shot in scrolled whole; do
+  convert "$E2E_DIR/$shot-off-edge.png" -fill black -draw "rectangle 159,575 241,600" \
+    "$E2E_DIR/$shot-off-edge-masked.png"
+done
+differing=$(compare -metric AE "$E2E_DIR/scrolled-off-edge-masked.png" "$E2E_DIR/whole-off-edge-masked.png" null: 2>&1 || true)
+e2e_expect_eq "off the screen's edge: pixels differing between the scrolled and the whole picture" 0 "$differing"
 e2e_expect_quiet_stderr

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "host/sdl/beeper.h"
+#include "host/sdl/key_repeat_time.h"
+#include "host/sdl/key_transitions.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/sjis_text.h"
 #include "host/sdl/sudden_end.h"
@@ -206,17 +208,12 @@ void handle_event(SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: handle_mouse_button(event.button); break;
-    case SDL_SYSWMEVENT:
-        if (window_copy_fell_short(*event.syswm.msg)) window_needs_present();
-        break;
     default: break;
     }
 }
 
 // Key and mouse events reach the machine only: what the program makes of
-// them it draws between waits. Of the display's own events (every X event
-// comes as a system event too) only a copy that fell short leaves something
-// to draw. Every other event may change the window.
+// them it draws between waits. Every other event may change the window.
 bool may_change_window(const SDL_Event& event)
 {
     switch (event.type) {
@@ -225,7 +222,6 @@ bool may_change_window(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION: return false;
-    case SDL_SYSWMEVENT: return window_copy_fell_short(*event.syswm.msg);
     default: return true;
     }
 }
@@ -241,13 +237,44 @@ int64_t earliest(int64_t a, int64_t b)
 // before its deadline (an early wake would only sleep again at once).
 int timeout_ms(int64_t timeout_us) { return static_cast<int>((timeout_us + 999) / 1000); }
 
+// The next event SDL has queued, without reading the display: SDL_PollEvent
+// reads it and queues a marker of its own at every call, which a wake-up
+// that drains a few events would pay for each of them.
+bool take_queued_event(SDL_Event* event)
+{
+    return SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+// While the server repeats a held key that the program reads no repeat of
+// (the line editor's passes), the host sleeps on a watch that wakes it at
+// keys and buttons going down or up only (key_transitions.h). The window's
+// other events (exposure, size, focus, a close) come on its own connection
+// alone: such a sleep lasts a tenth of a second at most, to read them.
+constexpr int64_t longest_sleep_past_repeats_us = 100'000;
+
+// The descriptor to sleep on for the window's events, and for how long at
+// most (timeout_us, which it may shorten).
+int connection_to_sleep_on(int window_fd, int64_t* timeout_us)
+{
+    if (machine.keyboard.repeats_wake || !key_repeat_under_way()) {
+        key_transitions_stop();
+        return window_fd;
+    }
+    int watch = key_transitions_start();
+    if (watch < 0) return window_fd;
+    if (*timeout_us == NO_DEADLINE || *timeout_us > longest_sleep_past_repeats_us)
+        *timeout_us = longest_sleep_past_repeats_us;
+    return watch;
+}
+
 // Sleeps until an event or the timeout (NO_DEADLINE: none).
 //
-// On X a timed wait sleeps on the display connection itself, to the
-// microsecond: SDL's own counts whole milliseconds, which would put every
-// pass of the line editor (1667 us) up to a millisecond late. SDL also sleeps
-// on the connection only while one of its windows is shown; for an unmapped
-// (minimised) window it would poll every millisecond.
+// On X the wait sleeps on the display connection itself, to the microsecond:
+// SDL's own counts whole milliseconds, which would put every pass of the
+// line editor (1667 us) up to a millisecond late; and SDL sleeps on the
+// connection only while one of its windows is shown, for an unmapped
+// (minimised) window it would poll every millisecond. A wake-up reads the
+// display once.
 bool wait_for_event(SDL_Event* event, int64_t timeout_us)
 {
     int fd = window_event_fd();
@@ -255,18 +282,22 @@ bool wait_for_event(SDL_Event* event, int64_t timeout_us)
         if (timeout_us == NO_DEADLINE) return SDL_WaitEvent(event) == 1;
         return SDL_WaitEventTimeout(event, timeout_ms(timeout_us)) == 1;
     }
-    if (timeout_us == NO_DEADLINE && window_is_shown()) return SDL_WaitEvent(event) == 1;
-    if (SDL_PollEvent(event)) return true;
-    pollfd connection{fd, POLLIN, 0};
-    if (timeout_us == NO_DEADLINE) {
-        ppoll(&connection, 1, nullptr, nullptr);
-    } else {
-        int64_t us = timeout_us > 0 ? timeout_us : 0;
-        timespec timeout{static_cast<time_t>(us / 1'000'000),
-                         static_cast<long>(us % 1'000'000) * 1000};
-        ppoll(&connection, 1, &timeout, nullptr);
+    if (take_queued_event(event)) return true;
+    int sleep_on = connection_to_sleep_on(fd, &timeout_us);
+    if (!window_events_pending()) {
+        pollfd connection{sleep_on, POLLIN, 0};
+        if (timeout_us == NO_DEADLINE) {
+            ppoll(&connection, 1, nullptr, nullptr);
+        } else {
+            int64_t us = timeout_us > 0 ? timeout_us : 0;
+            timespec timeout{static_cast<time_t>(us / 1'000'000),
+                             static_cast<long>(us % 1'000'000) * 1000};
+            ppoll(&connection, 1, &timeout, nullptr);
+        }
     }
-    return SDL_PollEvent(event) == 1;
+    if (sleep_on != fd) key_transitions_drain();
+    SDL_PumpEvents();
+    return take_queued_event(event);
 }
 
 }  // namespace
@@ -304,8 +335,12 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
             do {
                 look = look || may_change_window(event);
                 handle_event(event);
-            } while (SDL_PollEvent(&event));
+            } while (take_queued_event(&event));
             release_held_back_keys();
+        }
+        if (window_copy_fell_short()) {
+            window_needs_present();
+            look = true;
         }
     }
 }

@@ -32,6 +32,9 @@ struct RepeatTimeState {
     WireToEvent xlib_converter[LASTEvent] = {};  // what Xlib converted each type with
     bool down[256] = {};                         // by key code
     Time pressed_at[256] = {};
+    // The key whose repeats came last, until it is let go, another key goes
+    // down or the focus moves; 0: none.
+    unsigned repeating = 0;
 };
 
 RepeatTimeState repeats;
@@ -41,11 +44,14 @@ void note_key_event(XKeyEvent& key)
     unsigned code = key.keycode & 0xFF;
     if (key.type == KeyRelease) {
         repeats.down[code] = false;
+        if (code == repeats.repeating) repeats.repeating = 0;
     } else if (repeats.down[code]) {
         key.time = repeats.pressed_at[code];
+        repeats.repeating = code;
     } else {
         repeats.down[code] = true;
         repeats.pressed_at[code] = key.time;
+        repeats.repeating = 0;
     }
 }
 
@@ -58,6 +64,7 @@ Bool convert(Display* display, XEvent* event, xEvent* wire)
         note_key_event(event->xkey);
     } else {
         for (bool& down : repeats.down) down = false;
+        repeats.repeating = 0;
     }
     return keep;
 }
@@ -75,6 +82,8 @@ void key_repeat_time_open(SDL_Window* window)
         repeats.xlib_converter[type] = XESetWireToEvent(repeats.display, type, convert);
 }
 
+bool key_repeat_under_way() { return repeats.repeating != 0; }
+
 void key_repeat_time_close()
 {
     if (!repeats.display) return;
@@ -86,6 +95,7 @@ void key_repeat_time_close()
 #else
 
 void key_repeat_time_open(SDL_Window*) {}
+bool key_repeat_under_way() { return false; }
 void key_repeat_time_close() {}
 
 #endif

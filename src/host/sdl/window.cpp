@@ -22,6 +22,7 @@
 #include "host/sdl/composition.h"
 #include "host/sdl/desktop_identity.h"
 #include "host/sdl/key_repeat_time.h"
+#include "host/sdl/key_transitions.h"
 #include "host/sdl/library_environment.h"
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
@@ -599,7 +600,10 @@ bool window_open(char* error, size_t error_size)
         drawn = open_renderer();
     else if (drawn)
         window_copy_open(state.window);
-    if (drawn) key_repeat_time_open(state.window);
+    if (drawn) {
+        key_repeat_time_open(state.window);
+        key_transitions_open(state.window);
+    }
     if (!drawn) {
         std::snprintf(error, error_size, "cannot open the window: %s", SDL_GetError());
         window_close();
@@ -611,6 +615,7 @@ bool window_open(char* error, size_t error_size)
 
 void window_close()
 {
+    key_transitions_close();
     key_repeat_time_close();
     window_copy_close();
     if (state.prescaled) SDL_DestroyTexture(state.prescaled);
@@ -666,13 +671,33 @@ bool window_is_shown()
     return state.window && (SDL_GetWindowFlags(state.window) & SDL_WINDOW_SHOWN);
 }
 
-int window_event_fd()
-{
+namespace {
+
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(DIARY98_WITH_X11)
+Display* x11_display()
+{
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (state.window && SDL_GetWindowWMInfo(state.window, &info) && info.subsystem == SDL_SYSWM_X11)
-        return XConnectionNumber(info.info.x11.display);
+        return info.info.x11.display;
+    return nullptr;
+}
+#endif
+
+}  // namespace
+
+int window_event_fd()
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(DIARY98_WITH_X11)
+    if (Display* display = x11_display()) return XConnectionNumber(display);
 #endif
     return -1;
+}
+
+bool window_events_pending()
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(DIARY98_WITH_X11)
+    if (Display* display = x11_display()) return XPending(display) > 0;
+#endif
+    return false;
 }

@@ -27,3 +27,6 @@ void window_set_composition(const std::string& sjis);
 bool window_is_shown();
 // The display connection's file descriptor where the platform has one, else -1.
 int window_event_fd();
+// Whether the display has sent events not yet taken (its requests flushed
+// first), so that a sleep on window_event_fd would not see them.
+bool window_events_pending();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 // Sets copying up for the window; false where the platform cannot copy.
 bool window_copy_open(SDL_Window* window);
@@ -15,6 +14,7 @@ bool window_copy_available();
 // request goes out with the next push or window_copy_flush.
 void window_copy(const SDL_Rect& from, int to_x, int to_y);
 void window_copy_flush();
-// True when a system event says a copy found part of its source hidden
-// (covered or off the screen), so that what it left must be drawn again.
-bool window_copy_fell_short(const SDL_SysWMmsg& message);
+// True when the display said, since the last call, that a copy found part
+// of its source hidden (covered or off the screen), so that what it left
+// must be drawn again.
+bool window_copy_fell_short();
