@@ -253,13 +253,16 @@ bool take_queued_event(SDL_Event* event)
 constexpr int64_t longest_sleep_past_repeats_us = 100'000;
 
 // The descriptor to sleep on for the window's events, and for how long at
-// most (timeout_us, which it may shorten).
+// most (timeout_us, which it may shorten). The watch hears on until the key
+// stops repeating: between two of the editor's pass waits the program may
+// wait for a moment on the window's connection itself.
 int connection_to_sleep_on(int window_fd, int64_t* timeout_us)
 {
-    if (machine.keyboard.repeats_wake || !key_repeat_under_way()) {
+    if (!key_repeat_under_way()) {
         key_transitions_stop();
         return window_fd;
     }
+    if (machine.keyboard.repeats_wake) return window_fd;
     int watch = key_transitions_start();
     if (watch < 0) return window_fd;
     if (*timeout_us == NO_DEADLINE || *timeout_us > longest_sleep_past_repeats_us)

@@ -22,7 +22,10 @@ namespace {
 
 struct TransitionState {
     Display* window_display = nullptr;  // SDL's connection, which carries the events
-    Display* display = nullptr;         // the watch's own
+    // The watch's own, opened at the first start: most runs never hold a
+    // key in the editor, and a start-up need not wait for a second connection.
+    Display* display = nullptr;
+    bool unavailable = false;  // no connection or no XInput 2.1: tried once
     bool hearing = false;
 };
 
@@ -51,22 +54,27 @@ void select_raw_events(bool on)
     XISelectEvents(watch.display, DefaultRootWindow(watch.display), &events, 1);
 }
 
+bool connect()
+{
+    if (watch.display) return true;
+    if (watch.unavailable || !watch.window_display) return false;
+    watch.display = XOpenDisplay(DisplayString(watch.window_display));
+    if (watch.display && !has_raw_events(watch.display)) {
+        XCloseDisplay(watch.display);
+        watch.display = nullptr;
+    }
+    watch.unavailable = watch.display == nullptr;
+    return !watch.unavailable;
+}
+
 }  // namespace
 
 void key_transitions_open(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (watch.display || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
-    Display* display = XOpenDisplay(DisplayString(info.info.x11.display));
-    if (!display) return;
-    if (!has_raw_events(display)) {
-        XCloseDisplay(display);
-        return;
-    }
-    watch.window_display = info.info.x11.display;
-    watch.display = display;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        watch.window_display = info.info.x11.display;
 }
 
 void key_transitions_close()
@@ -77,7 +85,7 @@ void key_transitions_close()
 
 int key_transitions_start()
 {
-    if (!watch.display) return -1;
+    if (!connect()) return -1;
     if (!watch.hearing) {
         select_raw_events(true);
         XSync(watch.display, True);  // heard from here on; what came before is dropped
