@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "host/sdl/data_home.h"
+#include "host/common/data_home.h"
 
 std::string make_cache_folder(const char* name)
 {

@@ -1,6 +1,6 @@
 #include "host/sdl/command_line.h"
 
-#include "host/sdl/data_home.h"
+#include "host/common/data_home.h"
 
 #include <fcntl.h>
 #include <getopt.h>

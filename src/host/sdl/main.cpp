@@ -10,7 +10,7 @@
 #include "app/diary.h"
 #include "host/sdl/cache_folder.h"
 #include "host/sdl/command_line.h"
-#include "host/sdl/data_home.h"
+#include "host/common/data_home.h"
 #include "host/sdl/subcommand_program.h"
 #include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"

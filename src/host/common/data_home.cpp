@@ -1,4 +1,4 @@
-#include "host/sdl/data_home.h"
+#include "host/common/data_home.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
