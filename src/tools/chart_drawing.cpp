@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -256,22 +257,26 @@ std::vector<Page> paginate(const Chart& chart)
     return pages;
 }
 
-// True when Pango finds the chart's font itself, not a stand-in.
+// True when fontconfig, which Pango draws with, has the chart's font itself
+// and not a stand-in. A family has a name in each language it was given:
+// under a Japanese locale fontconfig puts IPAexゴシック first, so any of the
+// names counts.
 bool font_is_there()
 {
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoContext* context = pango_font_map_create_context(map);
-    PangoFontDescription* font = pango_font_description_from_string(font_family);
-    PangoFont* loaded = pango_context_load_font(context, font);
+    const auto* wanted_family = reinterpret_cast<const FcChar8*>(font_family);
+    FcPattern* wanted = FcPatternCreate();
+    FcPatternAddString(wanted, FC_FAMILY, wanted_family);
+    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, wanted, &result);
     bool same = false;
-    if (loaded) {
-        PangoFontDescription* found = pango_font_describe(loaded);
-        same = g_ascii_strcasecmp(pango_font_description_get_family(found), font_family) == 0;
-        pango_font_description_free(found);
-        g_object_unref(loaded);
-    }
-    pango_font_description_free(font);
-    g_object_unref(context);
+    FcChar8* family = nullptr;
+    for (int i = 0;
+         match && !same && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; i++)
+        same = FcStrCmpIgnoreCase(family, wanted_family) == 0;
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(wanted);
     return same;
 }
 

@@ -209,6 +209,33 @@ TEST_F(CommandTest, TheReadmeSampleImportsAndChartsItsThreeShifts)
     EXPECT_EQ(coverlines, 3 + 1) << "three labels and the note at the foot\n" << text;
 }
 
+// Under a Japanese locale fontconfig names the family IPAexゴシック first;
+// the chart still finds it, and without it says so before any file is made.
+TEST_F(ChartTest, TheFontIsFoundUnderEveryLocaleAndItsAbsenceIsSaidFirst)
+{
+    const Environment locales[] = {{{"LANG", "ja_JP.UTF-8"}},
+                                   {{"LC_ALL", "ja_JP.UTF-8"}},
+                                   {{"FC_LANG", "ja"}},
+                                   {{"LANG", "C"}}};
+    for (const Environment& environment : locales) {
+        SCOPED_TRACE(environment[0].first + "=" + environment[0].second);
+        Outcome r = run({"chart", "-o", "c.pdf"}, environment);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string fonts = command_output("pdffonts '" + (dir_ / "c.pdf").string() + "'");
+        EXPECT_NE(fonts.find("IPAexGothic"), std::string::npos) << fonts;
+        std::filesystem::remove(dir_ / "c.pdf");
+    }
+    write_bytes(dir_ / "no-fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    Outcome r =
+        run({"chart", "-o", "c.pdf"},
+            {{"FONTCONFIG_FILE", (dir_ / "no-fonts.conf").string()}, {"LANG", "ja_JP.UTF-8"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the font IPAexGothic is missing (Debian's fonts-ipaexfont-gothic)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "c.pdf"));
+}
+
 TEST_F(ChartTest, WrongRangesNamesAndFoldersAreRefusedAndNothingIsWritten)
 {
     std::filesystem::create_directory(dir_ / "empty");

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "month/month_format.h"
@@ -79,13 +80,17 @@ class CommandTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
-    // diary98 with these arguments, started in the test's folder.
-    Outcome run(const std::vector<std::string>& arguments) const
+    // diary98 with these arguments, started in the test's folder, with these
+    // variables added to (or replaced in) the test's environment.
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    Outcome run(const std::vector<std::string>& arguments,
+                const Environment& environment = {}) const
     {
         std::filesystem::path out = dir_ / ".stdout", err = dir_ / ".stderr";
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(127);
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
             FILE* o = std::freopen(out.c_str(), "w", stdout);
             FILE* e = std::freopen(err.c_str(), "w", stderr);
             if (!o || !e) _exit(127);
