@@ -15,7 +15,8 @@
 namespace {
 
 constexpr char usage[] =
-    "Usage: diary98 chart [--dir DIR] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]\n"
+    "Usage: diary98 chart [--dir DIR | --data-home] [FROM [TO]]\n"
+    "                     [-o OUT.pdf|OUT.png|OUT.svg]\n"
     "Draws the temperatures of the months FROM to TO (2026-11, 2026/11 or 202611;\n"
     "default: the last three months that have files in DIR; FROM alone: up to the\n"
     "last month that has a file) as one line, with the coverline and the shift of\n"
@@ -23,6 +24,7 @@ constexpr char usage[] =
     "three months a page. The coverline is a charting aid, not a method of\n"
     "contraception.\n"
     "  -d, --dir DIR   the folder of the month files (default: the current one)\n"
+    "  --data-home     the desktop menu's folder, as diary98 --data-home uses it\n"
     "  -o, --output OUT  the file to write; its ending chooses PDF, PNG or SVG\n"
     "                  (default: chart-FROM-TO.pdf)\n"
     "  -h, --help      this text\n"
@@ -115,7 +117,7 @@ int run_chart(int argc, char** argv)
     }
     std::vector<FolderMonth> files;
     std::string error;
-    if (!list_month_files(options.dir, &files, &error)) {
+    if (!data_home_is_missing(options) && !list_month_files(options.dir, &files, &error)) {
         std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
         return EXIT_INCOMPLETE;
     }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/data_home.h"
 #include "tools/csv_file.h"
 #include "tools/month_folder.h"
 #include "tools/output_file.h"
@@ -25,12 +26,13 @@
 namespace {
 
 constexpr char usage[] =
-    "Usage: diary98 export [--dir DIR] [MONTH|FILE]... [-o OUT.csv]\n"
+    "Usage: diary98 export [--dir DIR | --data-home] [MONTH|FILE]... [-o OUT.csv]\n"
     "Writes the days of the months (default: every month file in DIR, oldest first)\n"
     "as one CSV in UTF-8 with the columns date,temperature,sex,diary.\n"
     "  MONTH          2026-11, 2026/11 or 202611: its month file in DIR\n"
     "  FILE           a month file by its path\n"
     "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
+    "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
     "  -o, --output OUT.csv  write there instead of standard output\n"
     "  -h, --help     this text\n"
     "Exit status: 0 done, 1 a record was damaged (reported; the rest is exported)\n"
@@ -123,7 +125,7 @@ bool resolve_sources(const FolderOptions& options, std::vector<std::string>* sou
     std::string error;
     if (options.arguments.empty()) {
         std::vector<FolderMonth> months;
-        if (!list_month_files(options.dir, &months, &error)) {
+        if (!data_home_is_missing(options) && !list_month_files(options.dir, &months, &error)) {
             std::fprintf(stderr, "diary98 export: %s\n", error.c_str());
             return false;
         }
@@ -134,6 +136,10 @@ bool resolve_sources(const FolderOptions& options, std::vector<std::string>* sou
     }
     for (const std::string& argument : options.arguments) {
         std::optional<Month> month = parse_month(argument);
+        if (!month && options.data_home) {
+            std::fprintf(stderr, "diary98 export: %s\n", data_home_and_file_refusal);
+            return false;
+        }
         std::string path = month ? month_file_path(options.dir, *month) : argument;
         if (access(path.c_str(), F_OK) != 0) {
             std::fprintf(stderr, "diary98 export: %s: no such month file\n", path.c_str());

@@ -26,12 +26,13 @@
 namespace {
 
 constexpr char usage[] =
-    "Usage: diary98 import FILE.csv [--dir DIR] [--replace] [--skip-bad]\n"
+    "Usage: diary98 import FILE.csv [--dir DIR | --data-home] [--replace] [--skip-bad]\n"
     "Writes the days of a CSV (UTF-8, with a header: date,temperature,sex,diary as\n"
     "diary98 export writes it, or drip's date and temperature.value) into the month\n"
     "files of DIR, creating the months that have none. Days not in the CSV and empty\n"
     "fields keep what they had.\n"
     "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
+    "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
     "  --replace      overwrite a day that holds other values (otherwise it is kept\n"
     "                 and listed)\n"
     "  --skip-bad     import the good rows when some are refused (otherwise nothing\n"
@@ -366,18 +367,24 @@ bool write_months(Import& im, int* days_kept)
 
 int parse_options(int argc, char** argv, Options* options)
 {
-    enum { replace_option = 256, skip_bad_option };
+    enum { replace_option = 256, skip_bad_option, data_home_option };
     static const option long_options[] = {
         {"dir", required_argument, nullptr, 'd'},
+        {"data-home", no_argument, nullptr, data_home_option},
         {"replace", no_argument, nullptr, replace_option},
         {"skip-bad", no_argument, nullptr, skip_bad_option},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     optind = 0;
+    bool dir_given = false, data_home = false;
     for (int c; (c = getopt_long(argc, argv, "d:h", long_options, nullptr)) != -1;) {
         switch (c) {
-        case 'd': options->dir = optarg; break;
+        case 'd':
+            options->dir = optarg;
+            dir_given = true;
+            break;
+        case data_home_option: data_home = true; break;
         case replace_option: options->replace = true; break;
         case skip_bad_option: options->skip_bad = true; break;
         case 'h': std::fputs(usage, stdout); return EXIT_DONE;
@@ -389,7 +396,7 @@ int parse_options(int argc, char** argv, Options* options)
         return EXIT_USAGE;
     }
     options->csv = argv[optind];
-    return -1;
+    return data_home ? use_data_home(argv[0], dir_given, true, &options->dir) : -1;
 }
 
 bool read_file(const std::string& path, std::string* bytes)

@@ -4,11 +4,11 @@
 #include <string>
 
 const Subcommand subcommands[3] = {
-    {"export", "export [--dir DIR] [MONTH|FILE]... [-o OUT.csv]",
+    {"export", "export [--dir DIR | --data-home] [MONTH|FILE]... [-o OUT.csv]",
      "the days of the months as one CSV (UTF-8)"},
-    {"import", "import FILE.csv [--dir DIR] [--replace] [--skip-bad]",
+    {"import", "import FILE.csv [--dir DIR | --data-home] [--replace] [--skip-bad]",
      "days from a CSV into the month files"},
-    {"chart", "chart [--dir DIR] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]",
+    {"chart", "chart [--dir DIR | --data-home] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]",
      "a printable temperature chart with the coverline"},
 };
 

@@ -33,13 +33,20 @@ int run_subcommand(const Subcommand& command, int argc, char** argv);
 
 // The options export and chart share; what follows them are the arguments.
 struct FolderOptions {
-    std::string dir = ".";  // --dir, -d: the folder of the month files
-    std::string output;     // --output, -o; empty when not given
+    std::string dir = ".";   // --dir, -d, or --data-home: the folder of the month files
+    bool data_home = false;  // --data-home: the desktop menu's folder
+    std::string output;      // --output, -o; empty when not given
     std::vector<std::string> arguments;
 };
 // Reads them with getopt_long, answering --help with usage; a status to
 // end with, or -1 to go on.
 int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options);
+// --data-home: the desktop menu's folder, by the window's rule, in place of
+// --dir; made private when missing if `make` (a command that only reads finds
+// no months in a folder that is not there). A status to end with, or -1 to go on.
+int use_data_home(const char* command, bool dir_given, bool make, std::string* dir);
+// Whether the folder of the options is a data folder not made yet.
+bool data_home_is_missing(const FolderOptions& options);
 
 // Each subcommand's own work; argv[0] is "diary98 NAME".
 int run_export(int argc, char** argv);

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "month/month_format.h"
 
 namespace {
 
@@ -45,6 +48,19 @@ std::optional<std::string> this_users_data_home()
         home = user ? user->pw_dir : nullptr;
     }
     return data_home_folder(std::getenv("XDG_DATA_HOME"), home);
+}
+
+DataHome data_home_for_command_line()
+{
+    DataHome home;
+    home.folder = this_users_data_home();
+    if (!home.folder) {
+        home.refusal = "--data-home: no home folder (set HOME or XDG_DATA_HOME)";
+    } else if ((*home.folder + "/" + month_file_name({LAST_YEAR, 12})).size() >= PATH_MAX) {
+        home.folder.reset();
+        home.refusal = "--data-home: the folder's path is too long";
+    }
+    return home;
 }
 
 bool make_private_folder(const std::string& folder, std::string* why)

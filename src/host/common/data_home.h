@@ -13,6 +13,18 @@ std::optional<std::string> data_home_folder(const char* xdg_data_home, const cha
 // The same for this process: its environment, else its password entry's home.
 std::optional<std::string> this_users_data_home();
 
+// The folder --data-home names on this process's command line, or why there
+// is none, said as a refused command line says it.
+struct DataHome {
+    std::optional<std::string> folder;
+    std::string refusal;
+};
+DataHome data_home_for_command_line();
+// What a command line that names the data folder beside another is told.
+constexpr char data_home_and_dir_refusal[] = "--dir and --data-home name two folders: give one";
+constexpr char data_home_and_file_refusal[] =
+    "a month FILE names its own folder: give FILE or --data-home, not both";
+
 // Makes the folder and whatever of its parents is missing, each readable by
 // the user alone (0700); a folder already there keeps its mode. False, with
 // the system's reason, when it is not a folder and cannot be made one.

@@ -160,12 +160,11 @@ CommandLine read_command_line(int argc, char** argv)
     }
     if (argc - optind > 1)
         return refused("one month at most: " + quoted(argv[optind + 1]) + " is one too many");
-    if (data_home && folder) return refused("--dir and --data-home name two folders: give one");
+    if (data_home && folder) return refused(data_home_and_dir_refusal);
     if (data_home) {
-        folder = this_users_data_home();
-        if (!folder) return refused("--data-home: no home folder (set HOME or XDG_DATA_HOME)");
-        if (!fits_in_a_path(*folder + "/" + month_file_name({LAST_YEAR, 12})))
-            return refused("--data-home: the folder's path is too long");
+        DataHome home = data_home_for_command_line();
+        if (!home.folder) return refused(home.refusal);
+        folder = home.folder;
     } else if (folder) {
         if (auto problem = folder_problem(*folder)) return refused(*problem);
     }
@@ -173,9 +172,9 @@ CommandLine read_command_line(int argc, char** argv)
     if (optind < argc) {
         line = month_argument(argv[optind]);
         if (line.action == CommandLineAction::refuse) return line;
+        if (data_home && !line.choice.file.empty()) return refused(data_home_and_file_refusal);
         if (folder && !line.choice.file.empty())
-            return refused(std::string("a month FILE names its own folder: give FILE or ") +
-                           (data_home ? "--data-home" : "--dir") + ", not both");
+            return refused("a month FILE names its own folder: give FILE or --dir, not both");
     }
     if (folder) line.choice.folder = *folder;
     line.choice.make_folder = data_home;
