@@ -84,6 +84,9 @@ e2e_begin() {
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/diary98-e2e.XXXXXX")
   E2E_WORK="$E2E_DIR/work"
   mkdir "$E2E_WORK"
+  # What the diary keeps for its next start goes into the run's own folder,
+  # not into the home of whoever runs the tests. (The sound library's client keeps its runtime link in the config folder.)
+  export XDG_CACHE_HOME=${E2E_CACHE_HOME:-$E2E_DIR/cache} XDG_CONFIG_HOME=$E2E_DIR/config
   E2E_ARTEFACTS=${DIARY98_E2E_ARTEFACTS:-$(dirname "$E2E_BINARY")/e2e-artefacts}
   mkdir -p "$E2E_ARTEFACTS"
   trap e2e_cleanup EXIT
