@@ -108,10 +108,7 @@ class EndingSignalsHeld {
 
 bool write_kept()
 {
-    if (!keeper.name) {
-        errno = EEXIST;
-        return false;
-    }
+    if (!keeper.name) return false;
     return replace_file(keeper.folder, keeper.prefix, keeper.name, &keeper.bytes,
                         sizeof keeper.bytes, &keeper.file);
 }
@@ -679,15 +676,15 @@ void MonthStore::take_keeper()
 
 StoreStatus MonthStore::keep(MonthBytes image, StoreError* error)
 {
-    if (recovery_blocked_)
-        return fail(StoreStatus::cannot_write, shown_recovery_,
-                    "neither it nor the user's own name for it can be used", error);
     EndingSignalsHeld held;
     take_keeper();
     keeper.written = 0;
     std::memcpy(keeper.bytes.image, image.data(), MONTH_FILE_SIZE);
     seal_recovery_file(&keeper.bytes);
-    keeper.has_edits = 1;
+    keeper.has_edits = 1;  // a sudden end tries again, or says they are lost
+    if (recovery_blocked_)
+        return fail(StoreStatus::cannot_write, shown_recovery_,
+                    "neither it nor the user's own name for it can be used", error);
     bool ok = write_kept();
     int e = errno;
     keeper.written = ok;
