@@ -265,8 +265,8 @@ StoreStatus MonthStore::take_lock(StoreError* error)
             return fail(StoreStatus::cannot_open, shown, "not a regular file, not the diary's lock",
                         error);
         if (found && before.st_uid != geteuid())
-            return fail(StoreStatus::cannot_open, shown, "another user's file, not the diary's lock",
-                        error);
+            return fail(StoreStatus::cannot_open, shown,
+                        "another user's file, not the diary's lock", error);
         lock_ = open_or_create_at(folder_, lock_name_.c_str());
         if (lock_ < 0) {
             // A folder that takes no new file takes no save either: there
@@ -315,11 +315,16 @@ void MonthStore::let_go_of_lock()
 StoreStatus MonthStore::check_file(const struct stat& st, StoreError* error) const
 {
     const std::string here = joined(folder_path_, name_);
-    if (!S_ISREG(st.st_mode)) return fail(StoreStatus::cannot_open, here, kind_of(st.st_mode), error);
+    if (!S_ISREG(st.st_mode))
+        return fail(StoreStatus::cannot_open, here, kind_of(st.st_mode), error);
     if (st.st_uid != geteuid())
-        return fail(StoreStatus::cannot_open, here, through_link_ ? "another user's file, named by a symbolic link" : "another user's file", error);
+        return fail(StoreStatus::cannot_open, here,
+                    through_link_ ? "another user's file, named by a symbolic link"
+                                  : "another user's file",
+                    error);
     if (st.st_mode & S_IWOTH)
-        return fail(StoreStatus::cannot_open, here, "a file other users can write (chmod o-w)", error);
+        return fail(StoreStatus::cannot_open, here, "a file other users can write (chmod o-w)",
+                    error);
     return StoreStatus::done;
 }
 
@@ -474,9 +479,9 @@ bool MonthStore::move_aside(const std::string& name, const struct stat& st)
         std::string candidate = n == 1 ? aside : aside + "-" + std::to_string(n);
         if (rename_without_replacing(folder_, name.c_str(), candidate.c_str()) == 0) {
             sync_folder(folder_);
-            note(RecoveryNote::moved_aside,
-                 joined(folder_path_, name) + ": not this month's unsaved edits; kept as " +
-                     joined(folder_path_, candidate));
+            note(RecoveryNote::moved_aside, joined(folder_path_, name) +
+                                                ": not this month's unsaved edits; kept as " +
+                                                joined(folder_path_, candidate));
             return true;
         }
         if (errno != EEXIST) break;

@@ -27,7 +27,10 @@ bool is_header_of(const RecoveryFile& header, const uint8_t* bytes, size_t lengt
            header.checksum == checksum_of(bytes + header_size, length - header_size);
 }
 
-const DayRecord* records_of(const uint8_t* image) { return reinterpret_cast<const DayRecord*>(image); }
+const DayRecord* records_of(const uint8_t* image)
+{
+    return reinterpret_cast<const DayRecord*>(image);
+}
 
 }  // namespace
 

@@ -77,8 +77,8 @@ int open_or_create_at(int folder, const char* name)
     int file;
     do {
         // Not blocking: a FIFO planted under the name must not hang the open.
-        file = openat(folder, name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                      0600);
+        file = openat(folder, name,
+                      O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
     } while (file < 0 && errno == EINTR);
     return file;
 }

@@ -374,7 +374,9 @@ TEST_F(MonthStoreTest, RecoveryFileThatIsNotThisMonthsIsMovedAsideAndRecoveryGoe
             fs::create_directory(recovery_name);
             write_bytes(recovery_name + "/inside", "kept");
             break;
-        case Kind::huge: fs::resize_file((write_bytes(recovery_name, ""), recovery_name), 1L << 31); break;
+        case Kind::huge:
+            fs::resize_file((write_bytes(recovery_name, ""), recovery_name), 1L << 31);
+            break;
         }
         set_time_of(recovery_name);
         write_bytes(aside, "an earlier damaged one");
@@ -382,9 +384,8 @@ TEST_F(MonthStoreTest, RecoveryFileThatIsNotThisMonthsIsMovedAsideAndRecoveryGoe
         ASSERT_TRUE(store) << describe(error_);
         EXPECT_EQ(store->unsaved(), nullptr);
         EXPECT_EQ(store->recovery_note(), RecoveryNote::moved_aside);
-        EXPECT_EQ(store->recovery_report(), recovery_name +
-                                                ": not this month's unsaved edits; kept as " +
-                                                aside + "-2");
+        EXPECT_EQ(store->recovery_report(),
+                  recovery_name + ": not this month's unsaved edits; kept as " + aside + "-2");
         EXPECT_FALSE(exists(recovery_name));
         EXPECT_EQ(bytes_of(aside), "an earlier damaged one");
         switch (c.kind) {
@@ -443,7 +444,8 @@ TEST_F(MonthStoreTest, AnotherUsersRecoveryFileIsLeftAloneAndTheEditsGoUnderTheU
     ASSERT_TRUE(store) << describe(error_);
     EXPECT_EQ(store->recovery_note(), RecoveryNote::foreign);
     EXPECT_EQ(store->recovery_report(),
-              recovery_name + ": another user's file, left as it is; the unsaved edits are kept in " +
+              recovery_name +
+                  ": another user's file, left as it is; the unsaved edits are kept in " +
                   own_recovery_name);
     ASSERT_EQ(store->keep(image_of(2), &error_), StoreStatus::done) << describe(error_);
     EXPECT_EQ(store->recovery_path(), own_recovery_name);

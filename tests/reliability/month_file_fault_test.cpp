@@ -83,7 +83,8 @@ TEST_F(MonthFileFaultTest, DirectoryOfTheMonthsNameIsReportedAndLeftAlone)
 // mounted for a test is seen by nobody else and goes with the program.
 bool in_private_mount_namespace()
 {
-    static bool made = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    static bool made = unshare(CLONE_NEWNS) == 0 &&
+                       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     return made;
 }
 

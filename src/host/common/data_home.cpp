@@ -40,7 +40,8 @@ bool path_is_safe(const std::string& folder, std::string* why)
         if (!part.empty() && lstat(part.c_str(), &st) == 0) {
             // A link of the user's or root's is as safe as the folder it names.
             bool trusted_link = S_ISLNK(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0);
-            if (trusted_link && stat(part.c_str(), &st) != 0) return true;  // made below, or refused
+            if (trusted_link && stat(part.c_str(), &st) != 0)
+                return true;  // made below, or refused
             const char* unsafe = S_ISLNK(st.st_mode) ? "another user's link" : why_unsafe(st);
             if (unsafe) {
                 *why = "'" + part + "': " + unsafe;
