@@ -124,10 +124,12 @@ bool kept_file_intact()
 
 bool same_month_texts(const uint8_t* a, const uint8_t* b)
 {
-    const auto* x = reinterpret_cast<const DayRecord*>(a);
-    const auto* y = reinterpret_cast<const DayRecord*>(b);
-    for (int i = 0; i < MONTH_RECORDS; i++)
-        if (!same_day_texts(x[i], y[i])) return false;
+    for (size_t at = 0; at < MONTH_FILE_SIZE; at += sizeof(DayRecord)) {
+        DayRecord x, y;  // copies: the images need not be aligned as records are
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        if (!same_day_texts(x, y)) return false;
+    }
     return true;
 }
 

@@ -27,9 +27,12 @@ bool is_header_of(const RecoveryFile& header, const uint8_t* bytes, size_t lengt
            header.checksum == checksum_of(bytes + header_size, length - header_size);
 }
 
-const DayRecord* records_of(const uint8_t* image)
+// Day i's record of a month image, which need not be aligned as records are.
+DayRecord record_of(const uint8_t* image, int i)
 {
-    return reinterpret_cast<const DayRecord*>(image);
+    DayRecord record;
+    std::memcpy(&record, image + i * sizeof record, sizeof record);
+    return record;
 }
 
 }  // namespace
@@ -80,19 +83,20 @@ void month_to_offer(const RecoveredEdits& edits, const uint8_t* now, bool now_is
     *changed_elsewhere = 0;
     std::memcpy(offer, edits.image, MONTH_FILE_SIZE);
     if (!edits.has_base) return;
-    const DayRecord* base = records_of(edits.base);
-    const DayRecord* current = records_of(now);
     int days = days_in_month_of(month.year, month.month);
     for (int i = 0; i < days; i++)
-        if (!same_day_texts(base[i], current[i])) *changed_elsewhere |= 1u << i;
+        if (!same_day_texts(record_of(edits.base, i), record_of(now, i)))
+            *changed_elsewhere |= 1u << i;
     if (*changed_elsewhere == 0) return;
 
     // Changed elsewhere: the month file as it is now, and of the run only
     // what it typed.
-    auto* offered = reinterpret_cast<DayRecord*>(offer);
-    const DayRecord* run = records_of(edits.image);
-    std::memcpy(offer, now, MONTH_FILE_SIZE);
+    DayRecord offered[MONTH_RECORDS];
+    std::memcpy(offered, now, MONTH_FILE_SIZE);
     if (now_is_new) stamp_dates(offered, month);
-    for (int i = 0; i < MONTH_RECORDS; i++)
-        if (!same_day_texts(base[i], run[i])) offered[i] = run[i];
+    for (int i = 0; i < MONTH_RECORDS; i++) {
+        DayRecord run = record_of(edits.image, i);
+        if (!same_day_texts(record_of(edits.base, i), run)) offered[i] = run;
+    }
+    std::memcpy(offer, offered, MONTH_FILE_SIZE);
 }
