@@ -47,9 +47,10 @@ struct ScratchFolder {
     int home;
     ScratchFolder() : home(open(".", O_RDONLY | O_DIRECTORY))
     {
-        static bool made = (mkdtemp(scratch_name) != nullptr ||
-                            mkdtemp(std::strcpy(scratch_name, "/tmp/diary-fuzz-recovery-XXXXXX"))) &&
-                           std::atexit(remove_scratch) == 0;
+        static bool made =
+            (mkdtemp(scratch_name) != nullptr ||
+             mkdtemp(std::strcpy(scratch_name, "/tmp/diary-fuzz-recovery-XXXXXX"))) &&
+            std::atexit(remove_scratch) == 0;
         if (home < 0 || !made || chdir(scratch_name) != 0) fail("no scratch folder");
     }
     ~ScratchFolder()
