@@ -3,6 +3,7 @@
 // fatal report. Its data is in app/diary_state.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/diary_state.h"
@@ -57,6 +58,28 @@ void forget_unsaved_month();  // the recovery file goes
 // Asks, before the key loop, whether the unsaved edits of an earlier run are
 // taken or given up.
 void offer_unsaved_month();
+// The days (bit 0 day 1) the month file changed since the offered edits
+// were kept: only the days those edits changed are taken from them.
+uint32_t days_changed_elsewhere();
+
+// What became of the month's recovery file when it could not be used as it
+// was, or of an edit that could not be kept: said on row 25 until the next
+// key, once the diary screen is up again.
+enum RecoveryNotice : int16_t {
+    NOTICE_NONE,
+    NOTICE_MOVED_ASIDE,  // a damaged one of the user's was renamed; recovery goes on
+    NOTICE_FOREIGN,      // another user's, left alone; the edits go under another name
+    NOTICE_UNUSABLE,     // the user's, but neither readable nor movable; the same
+    NOTICE_CANNOT_KEEP,  // nothing can be kept until the month is saved
+};
+void report_recovery_notice(int16_t notice);  // the weightiest reported is said
+void show_recovery_notice();
+void recovery_notice_reset();
+// The unsaved-edits question's note of the days changed elsewhere, on rows 23 and 25.
+void show_changed_days_note(uint32_t days);
+// "1-3,5,12": the days of a bit set, for the note.
+constexpr size_t DAY_LIST_SIZE = 64;
+void format_day_list(uint32_t days, char* out, size_t size);
 
 // Navigation and the exit menu.
 int16_t move_cursor(uint16_t key);

@@ -214,6 +214,7 @@ void offer_unsaved_month()
 {
     if (!has_unsaved_month()) return;
     show_menu(unsaved_question);
+    show_changed_days_note(days_changed_elsewhere());
     if (pick_choice(unsaved_question) == CHOICE_RESTORE) {
         take_unsaved_month();
         draw_day_rows();

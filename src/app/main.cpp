@@ -92,6 +92,7 @@ int diary_main(const MonthOpening& opening)
 void enter_navigation()
 {
     show_navigation_help();
+    show_recovery_notice();
     console_move(column_x[diary.cursor_column], diary.cursor_row);
     mark_current_cell(STYLE_REVERSE_BLINK);
     hide_cursor();

@@ -7,13 +7,16 @@
 // atomic save, the month's lock, the recovery file of unsaved edits, the
 // checks of links and file types. Here the diary asks it to load, save, keep
 // and forget its month, and turns what goes wrong into the diary's reports.
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/diary.h"
+#include "edit/line_editor.h"
 #include "month/month_store.h"
 
 namespace {
@@ -44,12 +47,46 @@ void report_on_stderr(const StoreError& error, const char* consequence)
     std::fprintf(stderr, "diary98: %s%s\n", describe(error).c_str(), consequence);
 }
 
-// The opened month's records: what its file holds, dated when it is new.
+// The month as the diary holds it this moment, the cell being edited with
+// its text as it stands: what a sudden end keeps. Runs in a signal handler.
+void records_now(uint8_t* image)
+{
+    std::memcpy(image, diary.month_records, MONTH_FILE_SIZE);
+    uint16_t length = 0;
+    const uint8_t* field = line_editor_open_field(&length);
+    auto records = reinterpret_cast<uintptr_t>(diary.month_records);
+    auto at = reinterpret_cast<uintptr_t>(field);
+    if (field && at >= records && at + length < records + MONTH_FILE_SIZE)
+        image[at - records + length] = 0;
+}
+
+constexpr int16_t notice_of(RecoveryNote note)
+{
+    switch (note) {
+    case RecoveryNote::none: return NOTICE_NONE;
+    case RecoveryNote::moved_aside: return NOTICE_MOVED_ASIDE;
+    case RecoveryNote::foreign: return NOTICE_FOREIGN;
+    case RecoveryNote::unusable: return NOTICE_UNUSABLE;
+    case RecoveryNote::cannot_keep: return NOTICE_CANNOT_KEEP;
+    }
+    return NOTICE_NONE;
+}
+
+// The opened month's records: what its file holds, dated when it is new;
+// what became of its recovery file is said.
 void take_loaded_month()
 {
     std::memcpy(diary.month_records, month_store->loaded().data(), MONTH_FILE_SIZE);
     // An empty file is what a first run of the month cut short leaves: a new month.
     prepare_month(month_store->is_new());
+    month_store->keep_at_sudden_end(records_now);
+    const std::string& report = month_store->recovery_report();
+    for (size_t start = 0; start < report.size();) {
+        size_t end = std::min(report.find('\n', start), report.size());
+        std::fprintf(stderr, "diary98: %s\n", report.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    report_recovery_notice(notice_of(month_store->recovery_note()));
 }
 
 // A text as the diary shows it: the bytes up to its terminator or its field's end.
@@ -167,6 +204,7 @@ void release_month_file()
 {
     month_store.reset();
     keep_failure_reported = false;
+    recovery_notice_reset();
 }
 
 void remember_month()
@@ -179,6 +217,7 @@ void keep_month_if_changed()
     if (std::memcmp(records_before_edit, diary.month_records, sizeof records_before_edit) == 0)
         return;
     keep_unsaved_month();
+    show_recovery_notice();
 }
 
 void keep_unsaved_month()
@@ -189,11 +228,17 @@ void keep_unsaved_month()
         keep_failure_reported = false;
     } else if (!keep_failure_reported) {
         report_on_stderr(error, "; the unsaved edits are not kept until the next save");
+        report_recovery_notice(NOTICE_CANNOT_KEEP);
         keep_failure_reported = true;
     }
 }
 
 bool has_unsaved_month() { return month_store && month_store->unsaved(); }
+
+uint32_t days_changed_elsewhere()
+{
+    return has_unsaved_month() ? month_store->days_changed_elsewhere() : 0;
+}
 
 void take_unsaved_month()
 {

@@ -26,6 +26,7 @@ struct LineEditCall {
     int field_column;        // 1-based screen position of the field's first cell
     int field_row;
     uint16_t length;                            // bytes of text; bytes from here on are left-overs
+    bool open;                                  // the field is prepared and the edit not over
     bool untouched;                             // no editing action yet
     InputState last_state;                      // the state a handler recorded last
     uint16_t settle;                            // passes until TAB counts again

@@ -492,6 +492,7 @@ int16_t edit_line(uint8_t* field, int16_t maximum_length, int16_t mode, InputHis
     const uint8_t* lines = line_editor.insert_mode ? insert_cursor_lines : overwrite_cursor_lines;
     set_cursor_form(1, line_editor.cursor_blink, line_editor.cursor_blink_rate, lines[0], lines[1]);
     prepare_field();
+    edit_call.open = true;
     machine_start_editor_passes();
     for (;;) {
         InputState current = poll_input(1);
@@ -501,6 +502,7 @@ int16_t edit_line(uint8_t* field, int16_t maximum_length, int16_t mode, InputHis
         if (outcome.ends) {
             take_stand_in_away();
             zero_past_terminator();
+            edit_call.open = false;
             return outcome.result;
         }
         if (edit_call.settle > 0) edit_call.settle--;
@@ -512,6 +514,13 @@ void line_editor_reset()
 {
     line_editor = LineEditorState{0, true, 12, 1};
     edit_call = LineEditCall{};
+}
+
+const uint8_t* line_editor_open_field(uint16_t* length)
+{
+    if (!edit_call.open) return nullptr;
+    *length = edit_call.length;
+    return edit_call.field;
 }
 
 uint32_t line_editor_pass_count() { return edit_call.passes; }

@@ -46,6 +46,10 @@ constexpr uint16_t repeat_unit = 20;
 
 int16_t edit_line(uint8_t* field, int16_t maximum_length, int16_t mode, InputHistory* history);
 void line_editor_reset();
+// The field an edit is changing, with the length of its text as it stands
+// (the bytes behind it are no text yet); null when no edit runs. For an end
+// that cannot wait for RETURN: a signal handler may call it.
+const uint8_t* line_editor_open_field(uint16_t* length);
 
 // For tests and fuzzing: within the current (or last) call, 0 <= edit_pos <=
 // length <= maximum length and a zero stands within the field's maximum

@@ -144,3 +144,22 @@ void stamp_dates(DayRecord* records, Month m)
         records[i].day = static_cast<uint8_t>(i + 1);
     }
 }
+
+namespace {
+
+template <size_t size> bool same_text(const uint8_t (&a)[size], const uint8_t (&b)[size])
+{
+    for (size_t i = 0; i < size; i++) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool same_day_texts(const DayRecord& a, const DayRecord& b)
+{
+    return same_text(a.temperature_text, b.temperature_text) && same_text(a.sex_text, b.sex_text) &&
+           same_text(a.diary_text, b.diary_text);
+}

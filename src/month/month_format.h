@@ -77,3 +77,7 @@ std::optional<Month> month_of_records(const DayRecord* records);
 void stamp_dates(DayRecord* records, Month m);
 // True when the record's date is a real day of a valid month.
 bool record_has_valid_date(const DayRecord& r);
+// True when the two records hold the same texts as the diary shows them:
+// each field up to its terminator or its end, bytes behind it not counted.
+// Touches nothing but the records, so a signal handler may call it.
+bool same_day_texts(const DayRecord& a, const DayRecord& b);

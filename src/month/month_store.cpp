@@ -8,254 +8,17 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 
-StoreFault month_store_fault = nullptr;
+#include "month/recovery_file.h"
+#include "month/store_calls.h"
+
+using namespace store_calls;
 
 namespace {
-
-// --- the file calls, each asking the fault hook first ------------------------------
-//
-// Everything below the hook is an async-signal-safe system call, so that the
-// recovery file can be written from a signal handler.
-
-bool allowed(StoreCall call, size_t* length = nullptr)
-{
-    if (!month_store_fault) return true;
-    size_t unused = 0;
-    int error = month_store_fault(call, length ? length : &unused);
-    if (error == 0) return true;
-    errno = error;
-    return false;
-}
-
-int look(int file, struct stat* st)
-{
-    if (!allowed(StoreCall::look)) return -1;
-    return fstat(file, st);
-}
-
-// What the name itself is: a link is not followed.
-int look_at(int folder, const char* name, struct stat* st)
-{
-    if (!allowed(StoreCall::look)) return -1;
-    return fstatat(folder, name, st, AT_SYMLINK_NOFOLLOW);
-}
-
-ssize_t read_link(int folder, const char* name, char* target, size_t size)
-{
-    if (!allowed(StoreCall::look)) return -1;
-    ssize_t n = readlinkat(folder, name, target, size - 1);
-    if (n < 0) return -1;
-    if (static_cast<size_t>(n) == size - 1) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    target[n] = '\0';
-    return n;
-}
-
-int open_at(int folder, const char* name, int flags)
-{
-    if (!allowed(StoreCall::open)) return -1;
-    int file;
-    do {
-        file = openat(folder, name, flags | O_CLOEXEC);
-    } while (file < 0 && errno == EINTR);
-    return file;
-}
-
-// A new file, the user's alone; never through a link.
-int create_at(int folder, const char* name)
-{
-    if (!allowed(StoreCall::create)) return -1;
-    int file;
-    do {
-        file = openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (file < 0 && errno == EINTR);
-    return file;
-}
-
-int lock(int file)
-{
-    if (!allowed(StoreCall::lock)) return -1;
-    int result;
-    do {
-        result = flock(file, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
-// Bytes read from offset, fewer only at the end of the file; -1 on an error.
-long read_at(int file, void* buffer, size_t length, off_t offset)
-{
-    if (!allowed(StoreCall::read)) return -1;
-    auto* bytes = static_cast<char*>(buffer);
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = pread(file, bytes + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<long>(done);
-}
-
-// All length bytes at offset, or false: a device that takes no more is full.
-bool write_at(int file, const void* buffer, size_t length, off_t offset)
-{
-    const auto* bytes = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < length) {
-        size_t chunk = length - done;
-        if (!allowed(StoreCall::write, &chunk)) return false;
-        ssize_t n =
-            chunk == 0 ? 0 : pwrite(file, bytes + done, chunk, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-int truncate_to(int file, off_t length)
-{
-    if (!allowed(StoreCall::truncate)) return -1;
-    return ftruncate(file, length);
-}
-
-// The permissions and owner of like; only a privileged process may give a
-// file away, for anyone else the new file is theirs already, as the old was.
-int copy_attributes(int file, const struct stat& like)
-{
-    if (!allowed(StoreCall::attributes)) return -1;
-    if (fchown(file, like.st_uid, like.st_gid) != 0 && errno != EPERM) return -1;
-    return fchmod(file, like.st_mode & 07777);
-}
-
-int sync_file(int file)
-{
-    if (!allowed(StoreCall::sync)) return -1;
-    return fsync(file);
-}
-
-// Puts the folder's entries (creations, renames) on the disk.
-int sync_folder(int folder)
-{
-    if (!allowed(StoreCall::sync_folder)) return -1;
-    int handle = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) return -1;
-    int result = fsync(handle);
-    // Some file systems cannot flush a folder; their renames are as safe as they get.
-    if (result != 0 && (errno == EINVAL || errno == ENOTSUP)) result = 0;
-    close(handle);
-    return result;
-}
-
-int rename_in(int folder, const char* from, const char* to)
-{
-    if (!allowed(StoreCall::rename)) return -1;
-    return renameat(folder, from, folder, to);
-}
-
-int remove_in(int folder, const char* name)
-{
-    if (!allowed(StoreCall::remove)) return -1;
-    return unlinkat(folder, name, 0);
-}
-
-void close_quietly(int* file)
-{
-    if (*file >= 0) close(*file);
-    *file = -1;
-}
-
-// --- names ---------------------------------------------------------------------
-
-// A temporary file is the prefix and six of these, as mkstemp makes them.
-constexpr char name_letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int unique_letters = 6;
-constexpr int creation_tries = 100;
-
-bool is_name_letter(char c) { return c != '\0' && std::strchr(name_letters, c) != nullptr; }
-
-bool is_temporary_of(const char* name, const std::string& prefix)
-{
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return false;
-    const char* rest = name + prefix.size();
-    for (int i = 0; i < unique_letters; i++)
-        if (!is_name_letter(rest[i])) return false;
-    return rest[unique_letters] == '\0';
-}
-
-// Six letters from the process, the moment and a counter, mixed.
-void fill_unique_letters(char* out)
-{
-    static unsigned long long counter = 0;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long seed = (static_cast<unsigned long long>(getpid()) << 32) ^
-                              static_cast<unsigned long long>(now.tv_nsec) ^
-                              (static_cast<unsigned long long>(now.tv_sec) << 20) ^
-                              (++counter * 0x9E3779B97F4A7C15ULL);
-    seed ^= seed >> 29;
-    seed *= 0xBF58476D1CE4E5B9ULL;
-    seed ^= seed >> 32;
-    for (int i = 0; i < unique_letters; i++) {
-        out[i] = name_letters[seed % (sizeof name_letters - 1)];
-        seed /= sizeof name_letters - 1;
-    }
-    out[unique_letters] = '\0';
-}
-
-// A new file named prefix + six letters in folder (its name in name); -1
-// when none could be made.
-int create_unique(int folder, const char* prefix, char* name, size_t size)
-{
-    size_t length = std::strlen(prefix);
-    if (length + unique_letters + 1 > size || length + unique_letters > NAME_MAX) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    std::memcpy(name, prefix, length);
-    for (int i = 0; i < creation_tries; i++) {
-        fill_unique_letters(name + length);
-        int file = create_at(folder, name);
-        if (file >= 0 || errno != EEXIST) return file;
-    }
-    return -1;
-}
-
-// bytes as the whole file name in folder, in one step: a temporary file,
-// flushed, renamed over it. False (errno saying why) when the name still
-// holds what it held.
-bool replace_file(int folder, const char* prefix, const char* name, const void* bytes,
-                  size_t length)
-{
-    char temporary[NAME_MAX + 1];
-    int file = create_unique(folder, prefix, temporary, sizeof temporary);
-    if (file < 0) return false;
-    bool ok = write_at(file, bytes, length, 0) && sync_file(file) == 0;
-    ok = close(file) == 0 && ok;
-    ok = ok && rename_in(folder, temporary, name) == 0;
-    if (!ok) {
-        int error = errno;
-        remove_in(folder, temporary);
-        errno = error;
-        return false;
-    }
-    sync_folder(folder);  // renamed: the file is there, flushed or not
-    return true;
-}
 
 std::string joined(const std::string& folder, const std::string& name)
 {
@@ -302,76 +65,83 @@ StoreStatus fail_with(StoreStatus status, const std::string& path, int error_num
     return fail(status, path, std::strerror(error_number), error);
 }
 
-// --- the recovery file ----------------------------------------------------------
+// --- the recovery file as a sudden end finds it -----------------------------------
 
-constexpr char recovery_magic[16] = {'d', 'i', 'a', 'r', 'y', '9', '8', ' ',
-                                     'u', 'n', 's', 'a', 'v', 'e', 'd', '\n'};
-
-struct RecoveryFile {
-    char magic[16];
-    uint16_t year;  // full year
-    uint8_t month;
-    uint8_t zero1;
-    uint32_t length;    // of the image
-    uint32_t checksum;  // FNV-1a of the image
-    uint32_t zero2;
-    uint8_t image[MONTH_FILE_SIZE];
-};
-static_assert(sizeof(RecoveryFile) == 32 + MONTH_FILE_SIZE);
-
-uint32_t checksum_of(const uint8_t* bytes, size_t length)
-{
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < length; i++) hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
-}
-
-void fill_recovery(RecoveryFile* file, Month month, MonthBytes image)
-{
-    std::memset(file, 0, sizeof *file);
-    std::memcpy(file->magic, recovery_magic, sizeof recovery_magic);
-    file->year = static_cast<uint16_t>(month.year);
-    file->month = static_cast<uint8_t>(month.month);
-    file->length = MONTH_FILE_SIZE;
-    std::memcpy(file->image, image.data(), MONTH_FILE_SIZE);
-    file->checksum = checksum_of(file->image, MONTH_FILE_SIZE);
-}
-
-bool is_recovery_of(const RecoveryFile& file, Month month)
-{
-    return std::memcmp(file.magic, recovery_magic, sizeof recovery_magic) == 0 &&
-           file.year == month.year && file.month == month.month && file.zero1 == 0 &&
-           file.length == MONTH_FILE_SIZE && file.zero2 == 0 &&
-           file.checksum == checksum_of(file.image, MONTH_FILE_SIZE);
-}
-
-// The edits last kept, as a signal handler finds them: written by keep with
-// the ending signals blocked, read only by month_store_secure_unsaved.
+// What a signal handler needs to keep the open month's edits: written by the
+// store with the ending signals held off, read only by
+// month_store_secure_unsaved.
 struct Keeper {
-    volatile sig_atomic_t active = 0;   // a month's unsaved edits are kept
-    volatile sig_atomic_t written = 0;  // and the recovery file holds them
+    volatile sig_atomic_t active = 0;     // a month is open whose edits a sudden end keeps
+    volatile sig_atomic_t has_edits = 0;  // bytes.image holds edits the store was given
+    volatile sig_atomic_t written = 0;    // and the file `file` holds bytes
     int folder = -1;
     const char* prefix = nullptr;
-    const char* name = nullptr;
+    const char* name = nullptr;  // null: no name can hold the recovery file
     const char* shown = nullptr;
-    RecoveryFile bytes{};
+    MonthStore::LiveMonth live = nullptr;
+    Written file{};
+    RecoveryFile bytes{};  // the base as loaded or last saved, and the edits
 };
 Keeper keeper;
-const void* keeping_store = nullptr;
+const MonthStore* keeping_store = nullptr;
 
-// The signals that end a session: a keep is not cut in half by them.
-sigset_t ending_signals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&set, s);
-    return set;
-}
+// What the recovery file read at the last open held.
+RecoveredEdits recovered;
+
+// The signals that end a session: the keeper is never seen half changed.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld()
+    {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&ending, s);
+        pthread_sigmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 bool write_kept()
 {
+    if (!keeper.name) return false;
     return replace_file(keeper.folder, keeper.prefix, keeper.name, &keeper.bytes,
-                        sizeof keeper.bytes);
+                        sizeof keeper.bytes, &keeper.file);
+}
+
+// The recovery file this run wrote is still at its name, and whole.
+bool kept_file_intact()
+{
+    struct stat st {};
+    return keeper.name && look_at(keeper.folder, keeper.name, &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == keeper.file.device && st.st_ino == keeper.file.inode &&
+           st.st_size == static_cast<off_t>(sizeof keeper.bytes);
+}
+
+bool same_month_texts(const uint8_t* a, const uint8_t* b)
+{
+    for (size_t at = 0; at < MONTH_FILE_SIZE; at += sizeof(DayRecord)) {
+        DayRecord x, y;  // copies: the images need not be aligned as records are
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        if (!same_day_texts(x, y)) return false;
+    }
+    return true;
+}
+
+// A damaged recovery file is kept under its own time, as the user would look
+// for it: ".nore12612.dat.unsaved.damaged-20261220-093000".
+std::string aside_name(const std::string& name, const struct stat& st)
+{
+    char stamp[32] = "";
+    tm local{};
+    time_t modified = st.st_mtim.tv_sec;
+    if (localtime_r(&modified, &local)) strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return name + ".damaged-" + stamp;
 }
 
 }  // namespace
@@ -405,14 +175,23 @@ std::unique_ptr<MonthStore> MonthStore::open(const std::string& path, Month mont
         return nullptr;
     }
     if (store->resolve_links(error) != StoreStatus::done) return nullptr;
+    if (store->check_folder(error) != StoreStatus::done) return nullptr;
     store->temporary_prefix_ = "." + store->name_ + ".tmp-";
-    store->recovery_name_ = "." + store->name_ + ".unsaved";
-    store->shown_recovery_ = joined(store->folder_path_, store->recovery_name_);
+    store->lock_name_ = "." + store->name_ + ".lock";
+    if (store->take_lock(error) != StoreStatus::done) return nullptr;
     if (store->open_resolved(error) != StoreStatus::done) return nullptr;
+    const std::string here = joined(store->folder_path_, store->name_);
+    if (store->loaded_length_ > MONTH_FILE_LIMIT) {
+        fail(StoreStatus::cannot_read, here,
+             (std::to_string(store->loaded_length_) +
+              " bytes, far longer than a month file: damaged, or no month file")
+                 .c_str(),
+             error);
+        return nullptr;
+    }
     long n = read_at(store->file_, store->loaded_.data(), MONTH_FILE_SIZE, 0);
     if (n < 0) {
-        fail_with(StoreStatus::cannot_read, joined(store->folder_path_, store->name_), errno,
-                  error);
+        fail_with(StoreStatus::cannot_read, here, errno, error);
         return nullptr;
     }
     store->remove_leftovers();
@@ -457,9 +236,103 @@ StoreStatus MonthStore::resolve_links(StoreError* error)
     return fail_with(StoreStatus::cannot_open, shown_path_, ELOOP, error);
 }
 
-// Opens (or creates) the file, locks it and makes sure the name still stands
-// for the file locked: the copy that held the lock may have replaced the
-// file by its save, or removed it, meanwhile.
+// The folder the store writes into: a folder of the user's or root's that
+// nobody else may write, or a sticky one (as /tmp), where nobody may rename
+// or remove another's file. Anyone else who can write it could put a file of
+// theirs under the month's name.
+StoreStatus MonthStore::check_folder(StoreError* error) const
+{
+    const std::string here = joined(folder_path_, name_);
+    struct stat st {};
+    if (look(folder_, &st) != 0) return fail_with(StoreStatus::cannot_open, here, errno, error);
+    if (!owned_by_user_or_root(st))
+        return fail(StoreStatus::cannot_open, here, "in another user's folder", error);
+    if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
+        return fail(StoreStatus::cannot_open, here, "in a folder other users can write", error);
+    return StoreStatus::done;
+}
+
+// A file of the user's, which no save and no rename over the month
+// replaces; it is removed while locked, so a copy that locked it once it was
+// gone finds so and makes it anew.
+StoreStatus MonthStore::take_lock(StoreError* error)
+{
+    const std::string shown = joined(folder_path_, lock_name_);
+    for (int attempt = 0; attempt < 8; attempt++) {
+        struct stat before {};
+        bool found = look_at(folder_, lock_name_.c_str(), &before) == 0;
+        if (!found && errno != ENOENT)
+            return fail_with(StoreStatus::cannot_open, shown, errno, error);
+        if (found && !S_ISREG(before.st_mode))
+            return fail(StoreStatus::cannot_open, shown, "not a regular file, not the diary's lock",
+                        error);
+        if (found && before.st_uid != geteuid())
+            return fail(StoreStatus::cannot_open, shown,
+                        "another user's file, not the diary's lock", error);
+        lock_ = open_or_create_at(folder_, lock_name_.c_str());
+        if (lock_ < 0) {
+            // A folder that takes no new file takes no save either: there
+            // the month file carries the lock (open_resolved).
+            if (!found && (errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT))
+                return StoreStatus::done;
+            if (errno == ENOENT || errno == ELOOP) continue;
+            return fail_with(StoreStatus::cannot_open, shown, errno, error);
+        }
+        struct stat st {};
+        if (look(lock_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+            close_quietly(&lock_);
+            continue;
+        }
+        if (lock(lock_) != 0) {
+            int e = errno;
+            close_quietly(&lock_);
+            if (e == EWOULDBLOCK)
+                return fail(StoreStatus::in_use, joined(folder_path_, name_),
+                            "in use by another copy of the diary", error);
+            return fail_with(StoreStatus::cannot_open, shown, e, error);
+        }
+        struct stat now {};
+        if (look_at(folder_, lock_name_.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino)
+            return StoreStatus::done;
+        close_quietly(&lock_);
+    }
+    return fail(StoreStatus::cannot_open, shown, "it kept changing while it was locked", error);
+}
+
+void MonthStore::let_go_of_lock()
+{
+    if (lock_ < 0) return;
+    struct stat mine {
+    }, named{};
+    if (look(lock_, &mine) == 0 && look_at(folder_, lock_name_.c_str(), &named) == 0 &&
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+        remove_in(folder_, lock_name_.c_str());
+    close_quietly(&lock_);
+}
+
+// Only a month file of the user's own that nobody else may write: another
+// user's file in a shared folder is theirs to read, and a save would keep
+// their rights on it.
+StoreStatus MonthStore::check_file(const struct stat& st, StoreError* error) const
+{
+    const std::string here = joined(folder_path_, name_);
+    if (!S_ISREG(st.st_mode))
+        return fail(StoreStatus::cannot_open, here, kind_of(st.st_mode), error);
+    if (st.st_uid != geteuid())
+        return fail(StoreStatus::cannot_open, here,
+                    through_link_ ? "another user's file, named by a symbolic link"
+                                  : "another user's file",
+                    error);
+    if (st.st_mode & S_IWOTH)
+        return fail(StoreStatus::cannot_open, here, "a file other users can write (chmod o-w)",
+                    error);
+    return StoreStatus::done;
+}
+
+// Opens (or creates) the file and makes sure the name still stands for the
+// file opened: another program may replace or remove it meanwhile. Where
+// there is no lock file, the month file is locked, as the lock file would be.
 StoreStatus MonthStore::open_resolved(StoreError* error)
 {
     const std::string here = joined(folder_path_, name_);
@@ -468,11 +341,10 @@ StoreStatus MonthStore::open_resolved(StoreError* error)
         bool found = look_at(folder_, name_.c_str(), &before) == 0;
         if (!found && errno != ENOENT)
             return fail_with(StoreStatus::cannot_open, here, errno, error);
-        if (found && !S_ISREG(before.st_mode))
-            return fail(StoreStatus::cannot_open, here, kind_of(before.st_mode), error);
-        if (found && through_link_ && !owned_by_user_or_root(before))
-            return fail(StoreStatus::cannot_open, here,
-                        "another user's file, named by a symbolic link", error);
+        if (found) {
+            StoreStatus checked = check_file(before, error);
+            if (checked != StoreStatus::done) return checked;
+        }
         created_ = !found;
         // Not blocking: whatever took the name meanwhile, opening it must not hang.
         file_ = found ? open_at(folder_, name_.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK)
@@ -493,7 +365,7 @@ StoreStatus MonthStore::open_resolved(StoreError* error)
             continue;
         }
         fcntl(file_, F_SETFL, fcntl(file_, F_GETFL) & ~O_NONBLOCK);
-        if (lock(file_) != 0 && errno == EWOULDBLOCK) {
+        if (lock_ < 0 && lock(file_) != 0 && errno == EWOULDBLOCK) {
             close_quietly(&file_);
             return fail(StoreStatus::in_use, here, "in use by another copy of the diary", error);
         }
@@ -534,28 +406,116 @@ void MonthStore::remove_leftovers()
     closedir(folder);
 }
 
+// --- the recovery file at open ----------------------------------------------------
+
+enum class MonthStore::RecoveryEntry : uint8_t {
+    missing,
+    this_months,  // a recovery file of this month, loaded into recovered_
+    moved_aside,  // the user's, but no recovery file of this month: renamed, the name free
+    unusable,     // the user's, neither loaded nor moved aside
+    foreign,      // another user's, left alone
+};
+
+// The user's own name is there only while the usual one was not the user's
+// to use, so what it holds is the latest; else the usual name; else the own one.
 void MonthStore::read_recovery()
 {
-    struct stat st {};
-    if (look_at(folder_, recovery_name_.c_str(), &st) != 0) return;
-    recovery_blocked_ = true;
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-        st.st_size != static_cast<off_t>(sizeof(RecoveryFile)))
+    const std::string usual = "." + name_ + ".unsaved";
+    const std::string own = usual + "-" + std::to_string(geteuid());
+    RecoveryEntry at_own = look_at_recovery(own);
+    if (at_own == RecoveryEntry::this_months) {
+        use_recovery_name(own);
+        offer_recovered();
         return;
-    int file = open_at(folder_, recovery_name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (file < 0) return;
-    static RecoveryFile found;
-    long n = read_at(file, &found, sizeof found, 0);
+    }
+    RecoveryEntry at_usual = look_at_recovery(usual);
+    use_recovery_name(usual);
+    if (at_usual == RecoveryEntry::this_months) offer_recovered();
+    if (at_usual != RecoveryEntry::foreign && at_usual != RecoveryEntry::unusable) return;
+    const std::string shown_usual = shown_recovery_;
+    if (at_own == RecoveryEntry::missing || at_own == RecoveryEntry::moved_aside) {
+        use_recovery_name(own);
+        note(at_usual == RecoveryEntry::foreign ? RecoveryNote::foreign : RecoveryNote::unusable,
+             shown_usual + ": " +
+                 (at_usual == RecoveryEntry::foreign ? "another user's file" : "cannot be used") +
+                 ", left as it is; the unsaved edits are kept in " + shown_recovery_);
+        return;
+    }
+    recovery_blocked_ = true;
+    note(RecoveryNote::cannot_keep, shown_usual + " and " + joined(folder_path_, own) +
+                                        " cannot be used: the unsaved edits are not kept");
+}
+
+MonthStore::RecoveryEntry MonthStore::look_at_recovery(const std::string& name)
+{
+    struct stat st {};
+    if (look_at(folder_, name.c_str(), &st) != 0)
+        return errno == ENOENT ? RecoveryEntry::missing : RecoveryEntry::unusable;
+    if (st.st_uid != geteuid()) return RecoveryEntry::foreign;
+    if (S_ISREG(st.st_mode) && load_recovery(name, st)) return RecoveryEntry::this_months;
+    return move_aside(name, st) ? RecoveryEntry::moved_aside : RecoveryEntry::unusable;
+}
+
+// Reads a regular file of a recovery file's length only: a huge one is
+// damaged without a read.
+bool MonthStore::load_recovery(const std::string& name, const struct stat& st)
+{
+    if (st.st_size != static_cast<off_t>(sizeof(RecoveryFile)) &&
+        st.st_size != static_cast<off_t>(FIRST_RECOVERY_FILE_SIZE))
+        return false;
+    int file = open_at(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (file < 0) return false;
+    static uint8_t bytes[sizeof(RecoveryFile)];
+    struct stat opened {};
+    long n = look(file, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino
+                 ? read_at(file, bytes, sizeof bytes, 0)
+                 : -1;
     ::close(file);
-    if (n != static_cast<long>(sizeof found) || !is_recovery_of(found, month_)) return;
-    recovery_blocked_ = false;
+    return n > 0 && read_recovery_file(bytes, static_cast<size_t>(n), month_, &recovered);
+}
+
+bool MonthStore::move_aside(const std::string& name, const struct stat& st)
+{
+    const std::string aside = aside_name(name, st);
+    for (int n = 1; n < 100; n++) {
+        std::string candidate = n == 1 ? aside : aside + "-" + std::to_string(n);
+        if (rename_without_replacing(folder_, name.c_str(), candidate.c_str()) == 0) {
+            sync_folder(folder_);
+            note(RecoveryNote::moved_aside, joined(folder_path_, name) +
+                                                ": not this month's unsaved edits; kept as " +
+                                                joined(folder_path_, candidate));
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    return false;
+}
+
+void MonthStore::use_recovery_name(const std::string& name)
+{
+    recovery_name_ = name;
+    shown_recovery_ = joined(folder_path_, name);
+}
+
+void MonthStore::offer_recovered()
+{
     recovery_ours_ = true;
-    if (std::memcmp(found.image, loaded_.data(), MONTH_FILE_SIZE) == 0) {
+    month_to_offer(recovered, loaded_.data(), is_new(), month_, unsaved_.data(),
+                   &changed_elsewhere_);
+    if (unsaved_ == loaded_) {
+        changed_elsewhere_ = 0;
         forget();  // saved after all: nothing is lost
         return;
     }
-    std::memcpy(unsaved_.data(), found.image, MONTH_FILE_SIZE);
     has_unsaved_ = true;
+}
+
+// The note most worth saying wins; every line goes to standard error.
+void MonthStore::note(RecoveryNote note, const std::string& line)
+{
+    if (note > recovery_note_) recovery_note_ = note;
+    if (!recovery_report_.empty()) recovery_report_ += "\n";
+    recovery_report_ += line;
 }
 
 MonthStore::~MonthStore()
@@ -564,6 +524,7 @@ MonthStore::~MonthStore()
         keeper.active = 0;
         keeping_store = nullptr;
     }
+    let_go_of_lock();
     close_quietly(&file_);
     close_quietly(&folder_);
 }
@@ -590,6 +551,12 @@ void MonthStore::known_as_saved(MonthBytes image)
         identity_ = identity_of(st);
         loaded_length_ = static_cast<long>(st.st_size);
     }
+    if (keeping_store != this) return;
+    EndingSignalsHeld held;
+    std::memcpy(keeper.bytes.base, loaded_.data(), MONTH_FILE_SIZE);
+    keeper.bytes.base_length = identity_.size;
+    keeper.bytes.base_modified_ns = identity_.modified_ns;
+    seal_recovery_file(&keeper.bytes);
 }
 
 bool MonthStore::name_is_our_file() const
@@ -646,6 +613,13 @@ StoreStatus MonthStore::save(MonthBytes image, bool overwrite_changes, StoreErro
     if (!found && errno != ENOENT) return fail_with(StoreStatus::cannot_write, here, errno, error);
     if (found && !S_ISREG(current.st_mode))
         return fail(StoreStatus::cannot_write, here, kind_of(current.st_mode), error);
+    // What took the name meanwhile is not the diary's to replace, even when asked.
+    if (found && current.st_uid != geteuid())
+        return fail(StoreStatus::cannot_write, here, "replaced by another user's file meanwhile",
+                    error);
+    if (found && current.st_size > MONTH_FILE_LIMIT)
+        return fail(StoreStatus::cannot_write, here, "grown far longer than a month file meanwhile",
+                    error);
     int as_known = found && !overwrite_changes ? is_as_known(current) : 0;
     if (as_known < 0) return fail_with(StoreStatus::cannot_write, here, errno, error);
     if (!overwrite_changes && !as_known)
@@ -653,28 +627,19 @@ StoreStatus MonthStore::save(MonthBytes image, bool overwrite_changes, StoreErro
                     found ? "changed by another program since the diary loaded it"
                           : "removed by another program since the diary loaded it",
                     error);
-    if (!found || current.st_nlink == 1) {
-        bool no_temporary = false;
-        StoreStatus status =
-            save_replacing(image, found ? &current : nullptr, &no_temporary, error);
-        if (!no_temporary || !found) return status;
-    }
-    return save_in_place(image, current, error);
+    return save_replacing(image, found ? &current : nullptr, error);
 }
 
-// The new month in a temporary file beside the old one, renamed over it. The
-// temporary file is locked before the rename, so the month stays locked.
+// The new month in a temporary file beside the old one, renamed over it.
+// Without a temporary file there is no save: the month is never written in
+// place, where a cut would leave it torn.
 StoreStatus MonthStore::save_replacing(MonthBytes image, const struct stat* current,
-                                       bool* no_temporary, StoreError* error)
+                                       StoreError* error)
 {
     const std::string here = joined(folder_path_, name_);
     char temporary[NAME_MAX + 1];
     int file = create_unique(folder_, temporary_prefix_.c_str(), temporary, sizeof temporary);
-    if (file < 0) {
-        *no_temporary = true;
-        return fail_with(StoreStatus::cannot_write, here, errno, error);
-    }
-    lock(file);
+    if (file < 0) return fail_with(StoreStatus::cannot_write, here, errno, error);
     bool ok = write_at(file, image.data(), MONTH_FILE_SIZE, 0) &&
               (!current || (copy_tail(file, *current) && copy_attributes(file, *current) == 0)) &&
               sync_file(file) == 0 && rename_in(folder_, temporary, name_.c_str()) == 0;
@@ -689,77 +654,64 @@ StoreStatus MonthStore::save_replacing(MonthBytes image, const struct stat* curr
     sync_folder(folder_);
     close_quietly(&file_);
     file_ = file;
+    if (lock_ < 0) lock(file_);  // the month file carries the lock: the new one does
     known_as_saved(image);
     return StoreStatus::done;
 }
 
-// The former first bytes are read back first, so that a write that fails
-// half way can put them back.
-StoreStatus MonthStore::save_in_place(MonthBytes image, const struct stat& current,
-                                      StoreError* error)
-{
-    const std::string here = joined(folder_path_, name_);
-    struct stat mine {};
-    bool same =
-        look(file_, &mine) == 0 && mine.st_dev == current.st_dev && mine.st_ino == current.st_ino;
-    int file = same ? file_ : open_current(current, O_RDWR);
-    if (file < 0) return fail_with(StoreStatus::cannot_write, here, errno, error);
-    static uint8_t former[MONTH_FILE_SIZE];
-    long former_read = read_at(file, former, sizeof former, 0);
-    bool ok = former_read >= 0 && write_at(file, image.data(), MONTH_FILE_SIZE, 0) &&
-              sync_file(file) == 0;
-    int e = errno;
-    if (!ok && former_read >= 0) {
-        write_at(file, former, static_cast<size_t>(former_read), 0);
-        if (current.st_size < MONTH_FILE_SIZE) truncate_to(file, current.st_size);
-        sync_file(file);
-        // Our own write, put back: no change made elsewhere.
-        struct stat st {};
-        if (file == file_ && look_at(folder_, name_.c_str(), &st) == 0) identity_ = identity_of(st);
-    }
-    if (file != file_) {
-        if (!ok) {
-            ::close(file);
-            return fail_with(StoreStatus::cannot_write, here, e, error);
-        }
-        lock(file);
-        close_quietly(&file_);
-        file_ = file;
-    }
-    if (!ok) return fail_with(StoreStatus::cannot_write, here, e, error);
-    known_as_saved(image);
-    return StoreStatus::done;
-}
+// --- the recovery file while the month is open ------------------------------------
 
-StoreStatus MonthStore::keep(MonthBytes image, StoreError* error)
+// The keeper holds this month from now on, its base the month as loaded or
+// last saved. The caller holds the ending signals off.
+void MonthStore::take_keeper()
 {
-    if (recovery_blocked_)
-        return fail(StoreStatus::cannot_write, shown_recovery_,
-                    "holds something that is not this month's unsaved edits; left as it is", error);
-    sigset_t ending = ending_signals(), before;
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    if (keeping_store == this) return;
     keeper.active = 0;
     keeping_store = this;
     keeper.folder = folder_;
     keeper.prefix = temporary_prefix_.c_str();
-    keeper.name = recovery_name_.c_str();
+    keeper.name = recovery_blocked_ ? nullptr : recovery_name_.c_str();
     keeper.shown = shown_recovery_.c_str();
-    fill_recovery(&keeper.bytes, month_, image);
+    keeper.live = nullptr;
+    keeper.has_edits = 0;
     keeper.written = 0;
+    fill_recovery_file(&keeper.bytes, month_,
+                       RecoveryBase{loaded_.data(), identity_.size, identity_.modified_ns},
+                       loaded_.data());
     keeper.active = 1;
+}
+
+StoreStatus MonthStore::keep(MonthBytes image, StoreError* error)
+{
+    EndingSignalsHeld held;
+    take_keeper();
+    keeper.written = 0;
+    std::memcpy(keeper.bytes.image, image.data(), MONTH_FILE_SIZE);
+    seal_recovery_file(&keeper.bytes);
+    keeper.has_edits = 1;  // a sudden end tries again, or says they are lost
+    if (recovery_blocked_)
+        return fail(StoreStatus::cannot_write, shown_recovery_,
+                    "neither it nor the user's own name for it can be used", error);
     bool ok = write_kept();
     int e = errno;
     keeper.written = ok;
     if (ok) recovery_ours_ = true;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return ok ? StoreStatus::done : fail_with(StoreStatus::cannot_write, shown_recovery_, e, error);
+}
+
+void MonthStore::keep_at_sudden_end(LiveMonth live)
+{
+    EndingSignalsHeld held;
+    take_keeper();
+    keeper.live = live;
 }
 
 void MonthStore::forget()
 {
     if (keeping_store == this) {
-        keeper.active = 0;
-        keeping_store = nullptr;
+        EndingSignalsHeld held;
+        keeper.has_edits = 0;
+        keeper.written = 0;
     }
     has_unsaved_ = false;
     if (!recovery_ours_ || recovery_blocked_) return;
@@ -772,12 +724,17 @@ void MonthStore::forget()
 
 void MonthStore::close()
 {
+    if (keeping_store == this) {
+        keeper.active = 0;
+        keeping_store = nullptr;
+    }
     struct stat st {};
     // Made by this run, or found empty under its own name (what a first run
     // cut short leaves): never a file some link led to.
     if (file_ >= 0 && look(file_, &st) == 0 && st.st_size == 0 &&
         (created_ || (!through_link_ && st.st_uid == geteuid())) && name_is_our_file())
         remove_in(folder_, name_.c_str());
+    let_go_of_lock();
     close_quietly(&file_);
     close_quietly(&folder_);
 }
@@ -785,8 +742,21 @@ void MonthStore::close()
 SuddenEnd month_store_secure_unsaved(const char** recovery_path)
 {
     if (!keeper.active) return SuddenEnd::nothing_unsaved;
+    static uint8_t now[MONTH_FILE_SIZE];
+    if (keeper.live)
+        keeper.live(now);
+    else if (keeper.has_edits)
+        std::memcpy(now, keeper.bytes.image, MONTH_FILE_SIZE);
+    else
+        return SuddenEnd::nothing_unsaved;
+    if (!keeper.has_edits && same_month_texts(now, keeper.bytes.base))
+        return SuddenEnd::nothing_unsaved;
     if (recovery_path) *recovery_path = keeper.shown;
-    if (keeper.written) return SuddenEnd::kept;
+    bool as_kept = keeper.has_edits && std::memcmp(now, keeper.bytes.image, MONTH_FILE_SIZE) == 0;
+    if (as_kept && keeper.written && kept_file_intact()) return SuddenEnd::kept;
+    std::memcpy(keeper.bytes.image, now, MONTH_FILE_SIZE);
+    seal_recovery_file(&keeper.bytes);
+    keeper.has_edits = 1;
     keeper.written = write_kept();
     return keeper.written ? SuddenEnd::kept : SuddenEnd::lost;
 }

@@ -5,25 +5,38 @@
 // What it guarantees:
 //   - A save replaces the month in one step: the new bytes go to a temporary
 //     file of a unique name beside it, flushed, then renamed over it, so a
-//     crash leaves the old month or the new one. A month with several names
-//     (hard links), or a folder that refuses the temporary file, is written
-//     in place, and its former bytes are put back when that write fails.
-//     Bytes past the 31 records stay as they were.
-//   - One copy of the diary at a time holds a month: its lock is an exclusive
-//     flock on the open month file (the temporary file of a save is locked
-//     before it replaces the month, so the lock moves with the bytes).
+//     crash leaves the old month or the new one. When no temporary file can
+//     be made (a folder that takes no new file, no free inode) the save
+//     fails and the month keeps its bytes: it is never written in place. A
+//     month with other names (hard links) is saved the same way: its name
+//     gets the new file, the other names keep the month as it was. Bytes
+//     past the 31 records stay as they were.
+//   - One copy of the diary at a time holds a month: its lock is an
+//     exclusive flock on ".<name>.lock" beside it, a file of the user's that
+//     a save or another program's rename over the month does not replace
+//     (removed when the month is let go). Only where no such file can be made
+//     does the month file itself carry the lock.
 //   - A file changed by another program since it was loaded is not
 //     overwritten unless the caller says so.
 //   - Unsaved edits are kept in a recovery file beside the month,
-//     ".<name>.unsaved": a header naming the month and a checksum, then the
-//     1736-byte image. A recovery file of another month, a damaged or a
-//     foreign one is never loaded and never replaced.
-//   - Only a regular file is a month. A symbolic link is followed only when
-//     the link and the file it names belong to the user (or to root). New
-//     month and recovery files are the user's alone (0600); an existing month
-//     keeps its mode and owner. Leftovers are removed only while the month's
-//     lock is held, only in the month's own folder, and only the store's own
-//     temporary files of that month.
+//     ".<name>.unsaved" (month/recovery_file.h), with the month file they
+//     started from. At open, one of the user's that is no recovery file of
+//     this month (damaged, cut short, another month's, not a regular file)
+//     is moved aside under its time, ".<name>.unsaved.damaged-YYYYMMDD-hhmmss",
+//     and recovery goes on under the name; another user's is left alone and
+//     recovery goes on under ".<name>.unsaved-<uid>", the user's own. A
+//     sudden end keeps what the diary holds then, text not yet accepted
+//     included, and says "kept" only when the file is there and whole.
+//   - Only the user's own files and folders are used: a month file must be a
+//     regular file of the user's that others cannot write, in a folder of
+//     the user's or root's that others cannot write (unless it is sticky,
+//     as /tmp is). A symbolic link is followed only when it belongs to the
+//     user or root. New month and recovery files are the user's alone
+//     (0600), and a save never gives others more rights. Leftovers are
+//     removed only while the month's lock is held, only in the month's own
+//     folder, and only the store's own temporary files of that month.
+//   - A file far longer than a month (MONTH_FILE_LIMIT) is refused as
+//     damaged, so that nothing reads or copies gigabytes.
 //
 // Every file call goes through a fault hook, so tests can fail any of them.
 #pragma once
@@ -45,11 +58,10 @@ using MonthBytes = std::span<const uint8_t, MONTH_FILE_SIZE>;
 enum class StoreCall : uint8_t {
     look,        // fstat, fstatat, readlinkat
     open,        // an existing file or folder
-    create,      // a new file of a unique or given name
+    create,      // a new file of a unique or given name, or the lock file
     lock,        // flock
     read,        // pread
     write,       // pwrite; its length may be shortened
-    truncate,    // ftruncate
     attributes,  // fchown, fchmod
     sync,        // fsync of a file
     sync_folder,
@@ -62,10 +74,14 @@ enum class StoreCall : uint8_t {
 using StoreFault = int (*)(StoreCall call, size_t* length);
 extern StoreFault month_store_fault;
 
+// The longest month file the store opens: far more than any month (a month
+// is 1736 bytes; an old tool may have padded it), far less than a disk's worth.
+constexpr long MONTH_FILE_LIMIT = 1L << 20;
+
 enum class StoreStatus : uint8_t {
     done,
-    cannot_open,  // missing folder, no permission, not a regular file, a link of another user
-    cannot_read,
+    cannot_open,  // missing folder, no permission, not a regular file, another user's
+    cannot_read,  // a read failed, or the file is far longer than a month
     cannot_write,
     in_use,   // another copy of the diary holds the month
     changed,  // another program changed the file since it was loaded or saved
@@ -79,12 +95,22 @@ struct StoreError {
 // "nore12612.dat: Permission denied"
 std::string describe(const StoreError& error);
 
+// What became of the month's recovery file at open, when it was not simply
+// there or missing: for the diary to say on the screen.
+enum class RecoveryNote : uint8_t {
+    none,
+    moved_aside,  // one of the user's that was no recovery file of this month, renamed
+    foreign,      // another user's, left alone: the edits go under the user's own name
+    unusable,     // the user's, but it could be neither read nor moved: the same
+    cannot_keep,  // no name could be used: nothing is kept until a save
+};
+
 class MonthStore {
   public:
     // Opens the month file at path (a name, or a name in a folder) for month,
     // creating it empty when it is missing; takes the month's lock, removes
-    // the leftovers of saves cut short and loads the first 1736 bytes. Null on
-    // failure, with *error saying why.
+    // the leftovers of saves cut short, loads the first 1736 bytes and reads
+    // the recovery file. Null on failure, with *error saying why.
     static std::unique_ptr<MonthStore> open(const std::string& path, Month month,
                                             StoreError* error);
     // Lets the month go (its lock), leaving the file as it is.
@@ -99,8 +125,15 @@ class MonthStore {
     // Created by this open, or found empty: a month nobody has written yet.
     bool is_new() const { return loaded_length_ == 0; }
     // The edits a recovery file of this month holds, when they differ from
-    // the month file; null otherwise.
+    // the month file; null otherwise. When the month file changed since
+    // those edits were kept, it is the month file with the days the edits
+    // changed taken from them, and days_changed_elsewhere() names the days
+    // the month file changed (bit 0 day 1).
     const MonthImage* unsaved() const { return has_unsaved_ ? &unsaved_ : nullptr; }
+    uint32_t days_changed_elsewhere() const { return changed_elsewhere_; }
+    RecoveryNote recovery_note() const { return recovery_note_; }
+    // What the note is about, a line for standard error each ("" for none).
+    const std::string& recovery_report() const { return recovery_report_; }
 
     // Writes image as the month's first 1736 bytes. A file changed by another
     // program is left alone (StoreStatus::changed) unless overwrite_changes.
@@ -108,6 +141,13 @@ class MonthStore {
     StoreStatus save(MonthBytes image, bool overwrite_changes, StoreError* error);
     // Writes image to the recovery file, replacing what it held.
     StoreStatus keep(MonthBytes image, StoreError* error);
+    // What the caller holds of the month at a moment, typed text not yet
+    // accepted included, written into image. Called from a signal handler:
+    // it may only copy.
+    using LiveMonth = void (*)(uint8_t* image);
+    // From now on a sudden end keeps what live gives, when its texts differ
+    // from the month file's or from the edits last kept.
+    void keep_at_sudden_end(LiveMonth live);
     // Removes the recovery file: its edits were saved or given up.
     void forget();
     // Lets the month go; an empty month file that the diary made goes too.
@@ -125,27 +165,38 @@ class MonthStore {
         long long modified_ns = 0;
         bool operator==(const Identity&) const = default;
     };
+    enum class RecoveryEntry : uint8_t;
     StoreStatus resolve_links(StoreError* error);
+    StoreStatus check_folder(StoreError* error) const;
+    StoreStatus take_lock(StoreError* error);
     StoreStatus open_resolved(StoreError* error);
-    StoreStatus save_replacing(MonthBytes image, const struct stat* current, bool* no_temporary,
-                               StoreError* error);
-    StoreStatus save_in_place(MonthBytes image, const struct stat& current, StoreError* error);
+    StoreStatus check_file(const struct stat& st, StoreError* error) const;
+    StoreStatus save_replacing(MonthBytes image, const struct stat* current, StoreError* error);
     int open_current(const struct stat& current, int flags) const;
     bool copy_tail(int to, const struct stat& current) const;
     void read_recovery();
+    RecoveryEntry look_at_recovery(const std::string& name);
+    bool load_recovery(const std::string& name, const struct stat& st);
+    bool move_aside(const std::string& name, const struct stat& st);
+    void use_recovery_name(const std::string& name);
+    void offer_recovered();
+    void note(RecoveryNote note, const std::string& line);
     void remove_leftovers();
+    void let_go_of_lock();
     bool name_is_our_file() const;
     int is_as_known(const struct stat& current) const;
     void known_as_saved(MonthBytes image);
+    void take_keeper();
     static Identity identity_of(const struct stat& st);
 
     Month month_{};
     std::string folder_path_;  // the folder holding the file itself, for messages
     std::string name_;         // the file's name in it
     std::string shown_path_, shown_recovery_;
-    std::string temporary_prefix_, recovery_name_;
+    std::string temporary_prefix_, lock_name_, recovery_name_;
     int folder_ = -1;  // the folder, by descriptor: every call is relative to it
-    int file_ = -1;    // the month file, open and locked
+    int file_ = -1;    // the month file, open
+    int lock_ = -1;    // the lock file, open and locked; -1 when the month file carries the lock
     Identity identity_;
     bool through_link_ = false;
     bool created_ = false;
@@ -153,15 +204,19 @@ class MonthStore {
     long loaded_length_ = 0;
     MonthImage unsaved_{};
     bool has_unsaved_ = false;
-    // The recovery name holds something that is not this month's recovery
-    // file: it is never loaded, replaced or removed.
+    uint32_t changed_elsewhere_ = 0;
+    RecoveryNote recovery_note_ = RecoveryNote::none;
+    std::string recovery_report_;
+    // No name can hold this month's recovery file: nothing is written, loaded or removed.
     bool recovery_blocked_ = false;
     // This run's or an earlier run's recovery file of the month is there.
     bool recovery_ours_ = false;
 };
 
 // For an end that skips the exit menu (a signal, the display gone): makes
-// sure the recovery file holds the edits last kept, writing it again if that
-// keep failed. Only async-signal-safe calls; *recovery_path names the file.
+// sure the recovery file holds what the diary has of the month, the text of
+// an open cell included, writing it again unless the file this run wrote is
+// there and holds it already. Only async-signal-safe calls; *recovery_path
+// names the file.
 enum class SuddenEnd : uint8_t { nothing_unsaved, kept, lost };
 SuddenEnd month_store_secure_unsaved(const char** recovery_path);

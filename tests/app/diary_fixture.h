@@ -22,6 +22,8 @@
 
 constexpr DosDate december_2026{2026, 12, 20};
 constexpr const char* december_file = "nore12612.dat";
+// The month's lock file, there while a copy of the diary has the month open.
+constexpr const char* december_lock = ".nore12612.dat.lock";
 
 // Attributes of the highlight (colour 6, reverse and blinking) and of a cell
 // unmarked in colour 6.
@@ -130,10 +132,15 @@ inline bool exists(const std::string& path)
     return std::filesystem::exists(std::filesystem::symlink_status(path));
 }
 
-// No copy of the diary holds the month at path (missing counts as free).
+// No copy of the diary holds the month at path: the lock file beside it is
+// not locked, or where there is none (a folder that took no new file) the
+// month file is not. A missing month counts as free.
 inline bool month_is_free(const std::string& path)
 {
-    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::filesystem::path month(path);
+    std::filesystem::path lock = month.parent_path() / ("." + month.filename().string() + ".lock");
+    int file = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) return true;
     bool free = flock(file, LOCK_EX | LOCK_NB) == 0;
     ::close(file);

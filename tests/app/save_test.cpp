@@ -30,24 +30,19 @@ int disk_fills_up(StoreCall service, size_t* length)
     return 0;
 }
 
-// In place (no temporary file allowed): the first write goes half way, the
-// second fails, and later writes (putting the old bytes back) succeed.
-int no_temporary_and_torn_write(StoreCall service, size_t* length)
-{
-    if (service == StoreCall::create) return EACCES;
-    if (service != StoreCall::write) return 0;
-    writes_seen++;
-    if (writes_seen == 1 && *length > 100) *length = 100;
-    return writes_seen == 2 ? ENOSPC : 0;
-}
-
 // The month loads; every later read fails.
 int reads_fail_after_loading(StoreCall service, size_t*)
 {
     return service == StoreCall::read && ++writes_seen > 1 ? EIO : 0;
 }
 
-int no_temporary(StoreCall service, size_t*) { return service == StoreCall::create ? EACCES : 0; }
+// A folder that takes no new file: no temporary file, no lock file. The
+// writes the store tries are counted.
+int no_temporary(StoreCall service, size_t*)
+{
+    if (service == StoreCall::write) writes_seen++;
+    return service == StoreCall::create ? EACCES : 0;
+}
 
 std::vector<std::string> directory_names(const std::string& directory = ".")
 {
@@ -85,7 +80,6 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack)
         {"a read", reads_fail_after_loading, StoreCall::read, 0, -1},
         {"attributes", fail_one_service, StoreCall::attributes, EIO, -1},
         {"rename", fail_one_service, StoreCall::rename, EIO, -1},
-        {"torn write in place", no_temporary_and_torn_write, StoreCall::write, 0, -1},
     };
     const std::string former = pattern(2000, 3);
     for (const Fault& f : faults) {
@@ -102,7 +96,7 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldMonthAndTheEditsAndTheMenuComesBack)
         strokes(s, {SCAN_ESC, SCAN_RETURN}).check([&] {
             EXPECT_EQ(stdout_text(), write_report);
             EXPECT_EQ(file_bytes(december_file), former);
-            EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+            EXPECT_EQ(directory_names(), (std::vector<std::string>{december_lock, december_file}));
             EXPECT_STREQ(reinterpret_cast<const char*>(diary.month_records[0].temperature_text),
                          "36.5");
             // The menu is back at its first choice, with the report above it.
@@ -183,21 +177,34 @@ TEST_F(SaveTest, FileChangedElsewhereIsOverwrittenOnlyWhenSaveIsChosenAgain)
     EXPECT_EQ(saved.substr(MONTH_FILE_SIZE), theirs.substr(MONTH_FILE_SIZE));
 }
 
-TEST_F(SaveTest, DirectoryWithoutRoomForATemporaryFileIsWrittenInPlace)
+// No temporary file can be made (no free inode, a folder that takes no new
+// file): the save fails and the month is never written in place, where a
+// cut would tear it. Once the folder takes files again, the save is made.
+TEST_F(SaveTest, NoRoomForATemporaryFileFailsTheSaveWithoutWritingInPlace)
 {
     write_file(december_file, pattern(2000, 9));
     struct stat before {};
     stat(december_file, &before);
+    writes_seen = 0;
     Script s;
     s.wait_ms(10).check(edit_day_one);
-    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    strokes(s, {SCAN_ESC, SCAN_RETURN}).check([&] {
+        EXPECT_EQ(stdout_text(), write_report);
+        EXPECT_EQ(text_attr(10, 24), marked) << "the menu is back at its first choice";
+        EXPECT_EQ(writes_seen, 0) << "nothing written anywhere, the month least of all";
+        EXPECT_EQ(file_bytes(december_file), pattern(2000, 9));
+        EXPECT_FALSE(month_is_free(december_file)) << "the month file carries the lock";
+        month_store_fault = nullptr;
+    });
+    s.stroke(SCAN_RETURN);
     EXPECT_EQ(run_on(s, december_2026, [] { month_store_fault = no_temporary; }), 0);
     std::string saved = file_bytes(december_file);
     EXPECT_EQ(saved.substr(0, MONTH_FILE_SIZE), records_image());
     EXPECT_EQ(saved.substr(MONTH_FILE_SIZE), pattern(2000, 9).substr(MONTH_FILE_SIZE));
     struct stat after {};
     stat(december_file, &after);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, once a temporary file could be made";
+    EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
 }
 
 TEST_F(SaveTest, LinksAndPermissionsSurviveTheSave)
@@ -223,9 +230,11 @@ TEST_F(SaveTest, LinksAndPermissionsSurviveTheSave)
     stat("data/real.dat", &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(directory_names("data"), std::vector<std::string>{"real.dat"});
-    // Both names of the hard-linked month see the save.
-    EXPECT_EQ(std::filesystem::hard_link_count("twin.dat"), 2u);
-    EXPECT_EQ(file_bytes("twin.dat"), records_image());
+    // A hard-linked month is saved by its name: the other name keeps the
+    // month as it was, as a copy made with links (cp -l) expects.
+    EXPECT_EQ(std::filesystem::hard_link_count("twin.dat"), 1u);
+    EXPECT_EQ(file_bytes("twin.dat"), pattern(MONTH_FILE_SIZE, 6));
+    EXPECT_EQ(file_bytes("nore12611.dat"), records_image());
     EXPECT_EQ(directory_names(),
               (std::vector<std::string>{"data", "nore12611.dat", december_file, "twin.dat"}));
 }
@@ -240,7 +249,7 @@ TEST_F(SaveTest, StaleTemporaryFileFromACrashIsCleanedUp)
     s.wait_ms(10).check([&] {
         EXPECT_EQ(records_without_bars(), without_bars(former))
             << "the month comes from the month file";
-        EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+        EXPECT_EQ(directory_names(), (std::vector<std::string>{december_lock, december_file}));
     });
     strokes(s, {SCAN_ESC, SCAN_RETURN});
     EXPECT_EQ(run_on(s), 0);

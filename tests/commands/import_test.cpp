@@ -200,13 +200,14 @@ TEST_F(ImportTest, AMonthOpenInTheDiaryStopsTheWholeImport)
 {
     write_month(october, MonthRecords(october).day(1, "36.5"));
     std::string before = read_bytes(month_path(october));
-    // The diary holds its month with an exclusive lock on the month file.
-    int held = open(month_path(october).c_str(), O_RDONLY);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // The diary holds its month as the month store opens it.
+    StoreError error;
+    auto held = MonthStore::open(month_path(october).string(), october, &error);
+    ASSERT_TRUE(held) << describe(error);
     write_bytes(dir_ / "in.csv", "date,temperature\n2026-10-02,36.4\n2026-11-01,36.4\n");
 
     Outcome r = run({"import", "in.csv"});
-    close(held);
+    held.reset();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("nore12610.dat: in use by another copy of the diary"), std::string::npos)
         << r.err;

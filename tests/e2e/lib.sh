@@ -119,8 +119,10 @@ e2e_file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
 # "diary": $E2E_DIR/diary.stdout, diary.stderr), so that a second copy can
 # run beside the first. E2E_STDOUT=closed starts it with standard output
 # closed, E2E_STDOUT=broken with a pipe whose reader has gone.
-# E2E_FILE_LIMIT=N limits the files it writes to N kilobytes (writes past it
-# fail, as on a full disk).
+# E2E_FILE_LIMIT=N limits the files it writes to N kilobytes (prlimit
+# --fsize), the diary starting with SIGXFSZ's default action, as a user's
+# shell gives it: writes past the limit must fail as on a full disk, not end
+# the program.
 e2e_start_diary() {
   local out="$E2E_DIR/${E2E_OUT:-diary}"
   : >"$out.stderr"
@@ -135,8 +137,11 @@ e2e_start_diary() {
        closed) exec >&- ;;
        broken) exec > >(exit 0) && sleep 0.2 ;;
      esac &&
-     if [[ -n ${E2E_FILE_LIMIT:-} ]]; then trap '' XFSZ && ulimit -f "$E2E_FILE_LIMIT"; fi &&
-     exec env DIARY98_TRACE_STARTUP=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+     limit=() &&
+     if [[ -n ${E2E_FILE_LIMIT:-} ]]; then
+       limit=(prlimit --fsize=$((E2E_FILE_LIMIT * 1024)) env --default-signal=XFSZ)
+     fi &&
+     exec "${limit[@]}" env DIARY98_TRACE_STARTUP=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
      "${environment[@]}" ${E2E_EXTRA_ENV:-} "$E2E_BINARY" "$@") &
   E2E_DIARY_PID=$!
   local tries=0

@@ -3,7 +3,10 @@
 # of the signals that end a session (SIGTERM, SIGHUP, SIGINT, SIGQUIT),
 # SIGKILL, and the X server going away. The process ends as that end ends a
 # process (128 + the signal, 1 for the display); the next start offers the
-# edit (復元する), and restored and saved it is in the month file.
+# edit (復元する), and restored and saved it is in the month file. Text typed
+# into a cell and not yet accepted is kept as well by a signal or the lost
+# display (SIGKILL gives no chance). With its folder removed under it, the
+# diary says the edits could not be kept rather than that they were.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "${1:?usage: $0 path/to/diary98}" sudden_end
@@ -63,3 +66,39 @@ e2e_expect_eq "status after the display went away" 1 "$E2E_STATUS"
 expect_note "the display went away"
 e2e_restart_xvfb
 restore_and_save "a lost display" "37.1"
+
+# Typed into day 1's cell, RETURN never pressed: kept by the signal and by
+# the lost display all the same.
+for end in TERM display; do
+  rm -f "$file"
+  e2e_start_diary
+  e2e_key Return
+  e2e_type "36.8"
+  if [[ $end == TERM ]]; then
+    kill -s TERM "$E2E_DIARY_PID"
+    e2e_wait_exit 10
+    e2e_expect_eq "status after SIGTERM while typing" 143 "$E2E_STATUS"
+  else
+    e2e_kill_xvfb
+    e2e_wait_exit 10
+    e2e_expect_eq "status after the display went away while typing" 1 "$E2E_STATUS"
+    e2e_restart_xvfb
+  fi
+  expect_note "$end while typing"
+  restore_and_save "$end while typing" "36.8"
+done
+
+# The folder removed under a running diary (rm -rf): nothing can be kept,
+# and standard error says so.
+rm -f "$file"
+e2e_start_diary
+accept_day_one "36.9"
+rm -rf "$E2E_WORK"
+kill -s TERM "$E2E_DIARY_PID"
+e2e_wait_exit 10
+e2e_expect_eq "status after SIGTERM with the folder gone" 143 "$E2E_STATUS"
+grep -q "the unsaved edits could not be kept in .$month.unsaved" "$E2E_DIR/diary.stderr" ||
+  e2e_fail "no word of the lost edits: $(cat "$E2E_DIR/diary.stderr")"
+grep -q "are kept in" "$E2E_DIR/diary.stderr" && e2e_fail "claims a file that is not there"
+e2e_log "ok: the edits are said to be lost with their folder"
+mkdir "$E2E_WORK"

@@ -28,6 +28,9 @@ constexpr Month december{2026, 12};
 constexpr Month november{2026, 11};
 const std::string month_name = "nore12612.dat";
 const std::string recovery_name = ".nore12612.dat.unsaved";
+const std::string lock_name = ".nore12612.dat.lock";
+// Where the edits go while the usual name is another user's.
+const std::string own_recovery_name = recovery_name + "-" + std::to_string(geteuid());
 
 constexpr uid_t plain_user = 65534;  // nobody
 constexpr uid_t other_user = 4242;   // a user with no name, owning nothing else
@@ -171,29 +174,59 @@ TEST_F(MonthStoreTest, SaveReplacesTheRecordsAndKeepsTheTailAndTheMode)
     EXPECT_EQ(bytes_of(month_name), text_of(image) + former.substr(MONTH_FILE_SIZE));
     EXPECT_EQ(mode_of(month_name), 0640u);
     EXPECT_NE(inode_of(month_name), before) << "replaced, not written over";
-    EXPECT_EQ(names_in(), std::vector<std::string>{month_name});
+    EXPECT_EQ(names_in(), (std::vector<std::string>{lock_name, month_name}));
     // A second save of the same run is no change made elsewhere.
     ASSERT_EQ(store->save(image_of(10), false, &error_), StoreStatus::done) << describe(error_);
     EXPECT_EQ(bytes_of(month_name).substr(0, MONTH_FILE_SIZE), text_of(image_of(10)));
 }
 
-TEST_F(MonthStoreTest, OneCopyAtATimeHoldsAMonthAndTheLockMovesWithTheSave)
+// The lock is a file of its own beside the month, which neither a save nor
+// another program's rename over the month replaces, and which goes with
+// the month's release.
+TEST_F(MonthStoreTest, OneCopyAtATimeHoldsAMonthWhateverReplacesItsFile)
 {
     auto first = open();
     ASSERT_TRUE(first);
+    EXPECT_EQ(mode_of(lock_name), 0600u);
     EXPECT_FALSE(open());
     EXPECT_EQ(error_.status, StoreStatus::in_use);
     EXPECT_EQ(describe(error_), month_name + ": in use by another copy of the diary");
     EXPECT_TRUE(open("nore12611.dat", november)) << "another month of the folder is free";
 
     ASSERT_EQ(first->save(image_of(1), false, &error_), StoreStatus::done);
-    EXPECT_FALSE(open()) << "the saved file is locked as the old one was";
+    EXPECT_FALSE(open()) << "still held after the save";
     EXPECT_EQ(error_.status, StoreStatus::in_use);
+    ASSERT_EQ(first->keep(image_of(2), &error_), StoreStatus::done);
+    write_bytes("new.dat", pattern(MONTH_FILE_SIZE, 7));
+    fs::rename("new.dat", month_name);
+    EXPECT_FALSE(open()) << "still held after another program's rename over the month";
+    EXPECT_EQ(error_.status, StoreStatus::in_use);
+    EXPECT_TRUE(exists(recovery_name)) << "the first copy's edits are the first copy's";
 
     first.reset();
+    EXPECT_FALSE(exists(lock_name)) << "removed with the month's release";
     auto second = open();
     ASSERT_TRUE(second) << describe(error_);
-    EXPECT_EQ(text_of(second->loaded()), text_of(image_of(1)));
+    EXPECT_EQ(text_of(second->loaded()), pattern(MONTH_FILE_SIZE, 7));
+    ASSERT_NE(second->unsaved(), nullptr);
+}
+
+// Where the folder takes no new file, no save can be made either; the month
+// file itself carries the lock there.
+TEST_F(MonthStoreTest, WithoutRoomForALockFileTheMonthFileIsLocked)
+{
+    write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    month_store_fault = [](StoreCall call, size_t*) {
+        return call == StoreCall::create ? ENOSPC : 0;
+    };
+    auto first = open();
+    ASSERT_TRUE(first) << describe(error_);
+    EXPECT_FALSE(exists(lock_name));
+    EXPECT_FALSE(open());
+    EXPECT_EQ(error_.status, StoreStatus::in_use);
+    EXPECT_EQ(first->save(image_of(2), false, &error_), StoreStatus::cannot_write);
+    EXPECT_EQ(describe(error_), month_name + ": No space left on device");
+    EXPECT_EQ(bytes_of(month_name), pattern(MONTH_FILE_SIZE, 1));
 }
 
 TEST_F(MonthStoreTest, FileChangedElsewhereIsOnlyOverwrittenWhenAskedTo)
@@ -280,48 +313,216 @@ TEST_F(MonthStoreTest, UnsavedEditsAreKeptPrivatelyAndOfferedAtTheNextOpen)
     EXPECT_FALSE(exists(recovery_name));
 }
 
-TEST_F(MonthStoreTest, RecoveryFileThatIsNotThisMonthsIsNeverLoadedReplacedOrRemoved)
+// The name the store moves a damaged recovery file to: its own time.
+std::string damaged_name(const std::string& name, const std::string& stamp)
 {
-    // A genuine recovery file of November, to move under December's name.
+    return name + ".damaged-" + stamp;
+}
+
+// 2026-12-20 09:30:00 local time, as a file's modification time.
+void set_time_of(const std::string& path)
+{
+    tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 20;
+    local.tm_hour = 9;
+    local.tm_min = 30;
+    local.tm_isdst = -1;
+    timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// One of the user's under the recovery file's name that is no recovery file
+// of this month: moved aside under its time, with everything it held, and the
+// edits are kept under the usual name from then on.
+TEST_F(MonthStoreTest, RecoveryFileThatIsNotThisMonthsIsMovedAsideAndRecoveryGoesOn)
+{
     {
         auto november_store = open("nore12611.dat", november);
         ASSERT_EQ(november_store->keep(image_of(8), &error_), StoreStatus::done);
     }
     const std::string of_november = bytes_of(".nore12611.dat.unsaved");
-    std::string damaged = of_november;
-    damaged[100] ^= 1;
+    std::string flipped = of_november;
+    flipped[100] ^= 1;
     write_bytes("victim", "a file of the user's");
+    enum Kind { bytes, link, fifo, folder, huge };
     struct Case {
         const char* name;
-        std::string bytes;  // empty: a link to "victim"
+        Kind kind;
+        std::string bytes;
     } cases[] = {
-        {"of another month", of_november},
-        {"damaged", damaged},
-        {"foreign", "not a recovery file at all"},
-        {"short", of_november.substr(0, 100)},
-        {"a link", ""},
+        {"of another month", Kind::bytes, of_november},
+        {"a flipped byte", Kind::bytes, flipped},
+        {"cut short", Kind::bytes, of_november.substr(0, 100)},
+        {"empty", Kind::bytes, ""},
+        {"no recovery file at all", Kind::bytes, "notes of the user's"},
+        {"a link", Kind::link, ""},
+        {"a FIFO", Kind::fifo, ""},
+        {"a folder", Kind::folder, ""},
+        {"2 GB, sparse", Kind::huge, ""},
     };
     write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    const std::string aside = damaged_name(recovery_name, "20261220-093000");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.bytes.empty())
-            fs::create_symlink("victim", recovery_name);
-        else
-            write_bytes(recovery_name, c.bytes);
+        switch (c.kind) {
+        case Kind::bytes: write_bytes(recovery_name, c.bytes); break;
+        case Kind::link: fs::create_symlink("victim", recovery_name); break;
+        case Kind::fifo: ASSERT_EQ(mkfifo(recovery_name.c_str(), 0600), 0); break;
+        case Kind::folder:
+            fs::create_directory(recovery_name);
+            write_bytes(recovery_name + "/inside", "kept");
+            break;
+        case Kind::huge:
+            fs::resize_file((write_bytes(recovery_name, ""), recovery_name), 1L << 31);
+            break;
+        }
+        set_time_of(recovery_name);
+        write_bytes(aside, "an earlier damaged one");
         auto store = open();
-        ASSERT_TRUE(store);
+        ASSERT_TRUE(store) << describe(error_);
         EXPECT_EQ(store->unsaved(), nullptr);
-        EXPECT_EQ(store->keep(image_of(2), &error_), StoreStatus::cannot_write);
-        EXPECT_EQ(error_.path, recovery_name);
-        store->forget();
-        store->close();
-        if (c.bytes.empty())
-            EXPECT_TRUE(fs::is_symlink(recovery_name));
-        else
-            EXPECT_EQ(bytes_of(recovery_name), c.bytes);
+        EXPECT_EQ(store->recovery_note(), RecoveryNote::moved_aside);
+        EXPECT_EQ(store->recovery_report(),
+                  recovery_name + ": not this month's unsaved edits; kept as " + aside + "-2");
+        EXPECT_FALSE(exists(recovery_name));
+        EXPECT_EQ(bytes_of(aside), "an earlier damaged one");
+        switch (c.kind) {
+        case Kind::bytes: EXPECT_EQ(bytes_of(aside + "-2"), c.bytes); break;
+        case Kind::link: EXPECT_EQ(fs::read_symlink(aside + "-2"), "victim"); break;
+        case Kind::fifo: EXPECT_TRUE(fs::is_fifo(aside + "-2")); break;
+        case Kind::folder: EXPECT_EQ(bytes_of(aside + "-2/inside"), "kept"); break;
+        case Kind::huge: EXPECT_EQ(fs::file_size(aside + "-2"), 1UL << 31); break;
+        }
         EXPECT_EQ(bytes_of("victim"), "a file of the user's");
-        fs::remove(recovery_name);
+
+        ASSERT_EQ(store->keep(image_of(2), &error_), StoreStatus::done) << describe(error_);
+        store.reset();
+        store = open();
+        ASSERT_NE(store->unsaved(), nullptr);
+        EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(2)));
+        EXPECT_EQ(store->recovery_note(), RecoveryNote::none);
+        store->forget();
+        store.reset();
+        fs::remove_all(aside + "-2");
+        fs::remove(aside);
     }
+}
+
+// Runs body in a child process as uid (with its own group); true when it
+// returned true. For files another user makes, in a folder both may write.
+template <typename Body> bool as_user(uid_t uid, Body body)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        umask(0);
+        if (setgid(uid) != 0 || setuid(uid) != 0) _exit(100);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another user's file under the name is left as it is: the edits go under a
+// name of the user's own, which the next open finds first. With that name
+// taken too, nothing can be kept, and the store says so.
+TEST_F(MonthStoreTest, AnotherUsersRecoveryFileIsLeftAloneAndTheEditsGoUnderTheUsersOwnName)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    chmod(".", 01777);
+    auto plant = [](const std::string& name) {
+        return as_user(plain_user, [&] {
+            std::ofstream(name) << "theirs";
+            return chmod(name.c_str(), 0644) == 0;
+        });
+    };
+    ASSERT_TRUE(plant(recovery_name));
+    auto store = open();
+    ASSERT_TRUE(store) << describe(error_);
+    EXPECT_EQ(store->recovery_note(), RecoveryNote::foreign);
+    EXPECT_EQ(store->recovery_report(),
+              recovery_name +
+                  ": another user's file, left as it is; the unsaved edits are kept in " +
+                  own_recovery_name);
+    ASSERT_EQ(store->keep(image_of(2), &error_), StoreStatus::done) << describe(error_);
+    EXPECT_EQ(store->recovery_path(), own_recovery_name);
+    EXPECT_EQ(mode_of(own_recovery_name), 0600u);
+    store.reset();
+    store = open();
+    ASSERT_NE(store->unsaved(), nullptr) << "found under the user's own name";
+    EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(2)));
+    store->forget();
+    EXPECT_FALSE(exists(own_recovery_name));
+    EXPECT_EQ(bytes_of(recovery_name), "theirs");
+    store.reset();
+
+    ASSERT_TRUE(plant(own_recovery_name));
+    store = open();
+    ASSERT_TRUE(store) << describe(error_);
+    EXPECT_EQ(store->recovery_note(), RecoveryNote::cannot_keep);
+    EXPECT_EQ(store->keep(image_of(2), &error_), StoreStatus::cannot_write);
+    const char* where = nullptr;
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::lost);
+    EXPECT_EQ(bytes_of(recovery_name), "theirs");
+    EXPECT_EQ(bytes_of(own_recovery_name), "theirs");
+}
+
+// FNV-1a, as the first format's header holds it.
+uint32_t fnv1a(const std::string& bytes)
+{
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+// A recovery file as the first version wrote it: the header and the month,
+// no base. Its edits are offered whole, as that version offered them.
+TEST_F(MonthStoreTest, RecoveryFileOfTheFirstVersionIsOfferedWhole)
+{
+    const std::string image = text_of(image_of(3));
+    std::string first(32, '\0');
+    std::memcpy(first.data(), "diary98 unsaved\n", 16);
+    const uint16_t year = 2026;
+    const uint32_t length = MONTH_FILE_SIZE, checksum = fnv1a(image);
+    std::memcpy(&first[16], &year, 2);
+    first[18] = 12;
+    std::memcpy(&first[20], &length, 4);
+    std::memcpy(&first[24], &checksum, 4);
+    write_bytes(recovery_name, first + image);
+    write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    auto store = open();
+    ASSERT_TRUE(store);
+    ASSERT_NE(store->unsaved(), nullptr);
+    EXPECT_EQ(text_of(*store->unsaved()), image);
+    EXPECT_EQ(store->days_changed_elsewhere(), 0u);
+    EXPECT_EQ(store->recovery_note(), RecoveryNote::none);
+}
+
+// Day 1 edited in a run that was cut short, day 5 then changed by another
+// program: the next open offers the month file with the run's day 1, and
+// says day 5 changed.
+TEST_F(MonthStoreTest, AfterAnOutsideChangeOnlyTheDaysTheRunEditedAreOffered)
+{
+    MonthImage base = image_of(1);
+    write_bytes(month_name, text_of(base));
+    MonthImage run = base;
+    std::memcpy(run.data() + 4, "36.5", 5);
+    {
+        auto store = open();
+        ASSERT_EQ(store->keep(run, &error_), StoreStatus::done);
+    }
+    std::string changed = text_of(base);
+    std::memcpy(&changed[4 * 56 + 13], "\x93\xfa", 3);  // day 5's diary: 日
+    write_bytes(month_name, changed);
+    auto store = open();
+    ASSERT_NE(store->unsaved(), nullptr);
+    std::string offered = text_of(*store->unsaved());
+    EXPECT_EQ(offered.substr(0, 56), text_of(run).substr(0, 56)) << "the run's day 1";
+    EXPECT_EQ(offered.substr(56), changed.substr(56)) << "the month file's other days";
+    EXPECT_EQ(store->days_changed_elsewhere(), 1u << 4);
 }
 
 TEST_F(MonthStoreTest, OnlyThisMonthsOwnLeftoversAreRemoved)
@@ -480,7 +681,50 @@ TEST_F(MonthStoreTest, SuddenEndWritesTheKeptEditsAgainWhenTheirKeepFailed)
     EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(4)));
     store->forget();
     EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
-    EXPECT_EQ(names_in(), std::vector<std::string>{month_name});
+    EXPECT_EQ(names_in(), (std::vector<std::string>{lock_name, month_name}));
+}
+
+// What the caller holds at the sudden end, as its live function gives it.
+MonthImage live_image;
+void live_month(uint8_t* image) { std::memcpy(image, live_image.data(), MONTH_FILE_SIZE); }
+
+// A sudden end keeps what the diary holds then (the text of a cell not yet
+// accepted included), and says "kept" only for a file that is there and
+// whole: one removed by someone else is written again, one that cannot be
+// written again (its folder gone) is said to be lost.
+TEST_F(MonthStoreTest, SuddenEndKeepsWhatTheDiaryHoldsAndSaysKeptOnlyWhenItIs)
+{
+    write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    auto store = open();
+    ASSERT_TRUE(store);
+    std::memcpy(live_image.data(), store->loaded().data(), MONTH_FILE_SIZE);
+    live_image[54] ^= 1;  // a bar the graph corrected: no text changed
+    store->keep_at_sudden_end(live_month);
+    const char* where = nullptr;
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
+    EXPECT_FALSE(exists(recovery_name));
+
+    std::memcpy(live_image.data() + 4, "36", 3);  // typed, not accepted
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_STREQ(where, recovery_name.c_str());
+    EXPECT_EQ(mode_of(recovery_name), 0600u);
+    ino_t written = inode_of(recovery_name);
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_EQ(inode_of(recovery_name), written) << "there and whole: not written again";
+    fs::remove(recovery_name);
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_TRUE(exists(recovery_name)) << "written again";
+    store.reset();
+    store = open();
+    ASSERT_NE(store->unsaved(), nullptr);
+    EXPECT_EQ(text_of(*store->unsaved()), text_of(live_image));
+
+    store->keep_at_sudden_end(live_month);
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::lost) << "its folder is gone";
+    store.reset();
+    fs::create_directory(directory_);
 }
 
 }  // namespace

@@ -158,7 +158,9 @@ TEST_F(InterruptedSaveTest, KilledAtSpreadOutMomentsOfRepeatedSavesNeverTearsThe
         ASSERT_TRUE(WIFSIGNALED(status)) << "the save loop stopped by itself";
         std::string after = file_bytes(december_file);
         if (after != old_bytes && after != first && after != second) torn++;
+        // A kill leaves the month's lock file, unlocked, for the next start to take.
         std::vector<std::string> names = directory_names();
+        std::erase(names, december_lock);
         if (names.size() > 1) cut_in_flight++;
         EXPECT_EQ(names_after_next_start(), std::vector<std::string>{december_file});
     }
@@ -203,8 +205,8 @@ TEST_F(InterruptedSaveTest, AFaultAtAnyFileOperationOfTheSaveNeverTearsTheMonth)
                     EXPECT_TRUE(now == month.old_bytes || now == month.new_bytes)
                         << "torn before the second try";
                     // The edit is still unsaved, so its recovery file stays.
-                    EXPECT_EQ(directory_names(),
-                              (std::vector<std::string>{recovery_file, december_file}));
+                    EXPECT_EQ(directory_names(), (std::vector<std::string>{
+                                                     december_lock, recovery_file, december_file}));
                 }
             });
             s.stroke(SCAN_RETURN);

@@ -1,6 +1,8 @@
 // The month file in the states an old disk or another program leaves it in:
-// a full disk during the save, a directory of its name, a directory that
-// takes no new files, a symbolic link, a longer and a shorter file.
+// a full disk during the save, a directory of its name, a folder that takes
+// no new files (read-only, or no free inode), a symbolic link, a longer and
+// a shorter file, a sparse file of gigabytes.
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -51,7 +53,7 @@ TEST_F(MonthFileFaultTest, FullDiskKeepsTheOldMonthAndTheSecondTrySaves)
         EXPECT_EQ(text_attr(10, 24), marked) << "the menu is back at its first choice";
         EXPECT_TRUE(file_bytes(december_file) == old_bytes);
         std::filesystem::remove("filler");
-        EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+        EXPECT_EQ(directory_names(), (std::vector<std::string>{december_lock, december_file}));
         disk_budget = -1;  // room made
     });
     s.stroke(SCAN_RETURN);
@@ -77,31 +79,99 @@ TEST_F(MonthFileFaultTest, DirectoryOfTheMonthsNameIsReportedAndLeftAlone)
     EXPECT_EQ(file_bytes(std::string(december_file) + "/inside"), "kept");
 }
 
-// Root may create files in a directory without write permission, so the
-// refusal of the temporary file is made by the hook as well as by the mode.
-int directory_takes_no_new_file(StoreCall service, size_t*)
+// The test program's own mount namespace, made once, so that a file system
+// mounted for a test is seen by nobody else and goes with the program.
+bool in_private_mount_namespace()
 {
-    return service == StoreCall::create ? EACCES : 0;
+    static bool made = unshare(CLONE_NEWNS) == 0 &&
+                       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return made;
 }
 
-TEST_F(MonthFileFaultTest, ReadOnlyDirectoryIsWrittenInPlaceWithNothingLeftBehind)
+// Root may create files in a directory without write permission, so the
+// refusal of the new file is made by the hook as well as by the mode; the
+// writes the store tries are counted.
+int month_writes;
+int folder_takes_no_new_file(StoreCall service, size_t*)
+{
+    if (service == StoreCall::write) month_writes++;
+    return service == StoreCall::create ? EACCES : 0;
+}
+int count_writes(StoreCall service, size_t*)
+{
+    if (service == StoreCall::write) month_writes++;
+    return 0;
+}
+
+// No temporary file can be made, so there is no save: the month is never
+// written in place (a cut there would tear it), the menu comes back with the
+// report, and leaving without saving keeps the month as it was. A read-only
+// folder, and a tmpfs whose every inode is taken (mounted in a mount
+// namespace of the test's own, where the system allows it).
+TEST_F(MonthFileFaultTest, FolderThatTakesNoNewFileFailsTheSaveAndIsNeverWrittenInPlace)
 {
     const std::string old_bytes = pattern(MONTH_FILE_SIZE, 6);
-    write_file(december_file, old_bytes);
+    bool skipped = false;
+    for (bool no_inodes : {false, true}) {
+        SCOPED_TRACE(no_inodes ? "tmpfs without a free inode" : "read-only folder");
+        std::filesystem::create_directory("small");
+        if (no_inodes) {
+            // Its root and the month file take both of its inodes.
+            if (!in_private_mount_namespace() ||
+                mount("tmpfs", "small", "tmpfs", 0, "nr_inodes=2,mode=0700") != 0) {
+                skipped = true;
+                std::filesystem::remove("small");
+                continue;
+            }
+        }
+        std::filesystem::current_path("small");
+        write_file(december_file, old_bytes);
+        struct stat before {};
+        stat(december_file, &before);
+        if (!no_inodes) chmod(".", 0555);
+        month_writes = 0;
+        Script s = edit_and_save();
+        s.wait_ms(10).check([&] {
+            EXPECT_EQ(stdout_text(), write_report);
+            EXPECT_EQ(text_attr(10, 24), marked) << "the menu is back at its first choice";
+            EXPECT_EQ(month_writes, 0) << "nothing written, the month least of all";
+        });
+        strokes(s, {SCAN_RIGHT, SCAN_RETURN});
+        int status = run_on(s, december_2026, [&] {
+            month_store_fault = no_inodes ? count_writes : folder_takes_no_new_file;
+        });
+        chmod(".", 0755);
+        struct stat after {};
+        stat(december_file, &after);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(file_bytes(december_file) == old_bytes);
+        EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+        std::filesystem::current_path(directory_);
+        if (no_inodes) umount("small");
+        std::filesystem::remove_all("small");
+    }
+    if (skipped) GTEST_SKIP() << "no tmpfs could be mounted here (needs root)";
+}
+
+// A sparse month file of 2 GB is no month: refused at start as a damaged
+// file, without reading it, and left as it was.
+TEST_F(MonthFileFaultTest, FileOfGigabytesIsRefusedAsDamagedWithoutReadingIt)
+{
+    write_file(december_file, pattern(MONTH_FILE_SIZE, 2));
+    std::filesystem::resize_file(december_file, 1L << 31);
     struct stat before {};
     stat(december_file, &before);
-    chmod(".", 0555);
-    EXPECT_EQ(run_on(edit_and_save(), december_2026,
-                     [] { month_store_fault = directory_takes_no_new_file; }),
-              0);
-    chmod(".", 0755);
-    std::string saved = file_bytes(december_file);
-    ASSERT_EQ(saved.size(), static_cast<size_t>(MONTH_FILE_SIZE));
-    EXPECT_EQ(saved.substr(4, 5), std::string("36.5\0", 5));
-    EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
+    month_writes = 0;
+    EXPECT_EQ(run_on(edit_and_save(), december_2026, [] { month_store_fault = count_writes; }), 1);
+    EXPECT_EQ(stdout_text(), "\nERROR CODE 2\n" + to_sjis("ファイルの読み込みに失敗しました．"));
     struct stat after {};
     stat(december_file, &after);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(after.st_size, 1L << 31);
+    EXPECT_EQ(after.st_blocks, before.st_blocks) << "nothing filled in";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(month_writes, 0);
+    EXPECT_EQ(directory_names(), std::vector<std::string>{december_file});
 }
 
 TEST_F(MonthFileFaultTest, SymbolicLinkSurvivesAndItsTargetIsSaved)

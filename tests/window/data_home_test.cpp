@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,50 @@ TEST_F(PrivateFolder, AFileInTheWayIsReportedByName)
     EXPECT_EQ(why, "'" + top + "/diary98': not a folder");
     EXPECT_FALSE(make_private_folder(top + "/diary98/inside", &why));
     EXPECT_NE(why.find(top + "/diary98"), std::string::npos) << why;
+}
+
+// A folder on the way that another user owns, or that others may write
+// without its sticky bit, is refused and nothing is made under it: another
+// user's XDG_DATA_HOME left open to all, or root's run with the HOME of the
+// user it came from (sudo keeps HOME). A sticky folder, as /tmp, is safe.
+TEST_F(PrivateFolder, FoldersOfOtherUsersOrOpenToThemAreRefusedAndNothingIsMade)
+{
+    struct Case {
+        const char* name;
+        unsigned mode;
+        bool another_users;
+        bool refused;
+        const char* reason;
+    } cases[] = {
+        {"open to all", 0777, false, true, "a folder other users can write"},
+        {"sticky, open to all", 01777, false, false, ""},
+        {"another user's, open to all", 0777, true, true, "another user's folder"},
+        {"another user's home", 0755, true, true, "another user's folder"},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.another_users && geteuid() != 0) {
+            skipped = true;
+            continue;
+        }
+        std::string base = top + "/base";
+        ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(base.c_str(), c.mode), 0);
+        if (c.another_users) {
+            ASSERT_EQ(chown(base.c_str(), 65534, 65534), 0);  // nobody
+        }
+        std::string why;
+        EXPECT_EQ(make_private_folder(base + "/.local/share/diary98", &why), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(why, "'" + base + "': " + c.reason);
+            EXPECT_TRUE(std::filesystem::is_empty(base)) << "nothing made";
+        } else {
+            EXPECT_EQ(mode_of(base + "/.local/share/diary98"), 0700u);
+        }
+        std::filesystem::remove_all(base);
+    }
+    if (skipped) GTEST_SKIP() << "another user's folders need root to make";
 }
 
 }  // namespace

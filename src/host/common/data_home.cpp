@@ -23,12 +23,54 @@ bool is_folder(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder the diary may keep files under: the user's or root's, and not
+// writable by anyone else unless sticky (as /tmp is, where nobody may rename
+// or remove another's file). Anyone else who can write a folder on the way
+// can put a folder of theirs where the diary's should be.
+const char* why_unsafe(const struct stat& st)
+{
+    if (st.st_uid != geteuid() && st.st_uid != 0) return "another user's folder";
+    if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) return "a folder other users can write";
+    return nullptr;
+}
+
+// Every folder of the path that is there already, from the root down.
+bool path_is_safe(const std::string& folder, std::string* why)
+{
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        std::string part = end == std::string::npos ? folder : folder.substr(0, end);
+        struct stat st {};
+        if (!part.empty() && lstat(part.c_str(), &st) == 0) {
+            // A link of the user's or root's is as safe as the folder it names.
+            bool trusted_link = S_ISLNK(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0);
+            if (trusted_link && stat(part.c_str(), &st) != 0)
+                return true;  // made below, or refused
+            const char* unsafe = S_ISLNK(st.st_mode) ? "another user's link" : why_unsafe(st);
+            if (unsafe) {
+                *why = "'" + part + "': " + unsafe;
+                return false;
+            }
+        }
+        if (end == std::string::npos) return true;
+    }
+}
+
 std::string parent_of(const std::string& path)
 {
     size_t slash = path.find_last_not_of('/');
     slash = slash == std::string::npos ? std::string::npos : path.rfind('/', slash);
     if (slash == std::string::npos || slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+bool make_folders(const std::string& folder, std::string* why)
+{
+    if (is_folder(folder)) return true;
+    std::string parent = parent_of(folder);
+    if (parent != folder && !make_folders(parent, why)) return false;
+    if (mkdir(folder.c_str(), 0700) == 0 || (errno == EEXIST && is_folder(folder))) return true;
+    *why = "'" + folder + "': " + (errno == EEXIST ? "not a folder" : std::strerror(errno));
+    return false;
 }
 
 }  // namespace
@@ -65,10 +107,5 @@ DataHome data_home_for_command_line()
 
 bool make_private_folder(const std::string& folder, std::string* why)
 {
-    if (is_folder(folder)) return true;
-    std::string parent = parent_of(folder);
-    if (parent != folder && !make_private_folder(parent, why)) return false;
-    if (mkdir(folder.c_str(), 0700) == 0 || (errno == EEXIST && is_folder(folder))) return true;
-    *why = "'" + folder + "': " + (errno == EEXIST ? "not a folder" : std::strerror(errno));
-    return false;
+    return path_is_safe(folder, why) && make_folders(folder, why);
 }

@@ -27,5 +27,8 @@ constexpr char data_home_and_file_refusal[] =
 
 // Makes the folder and whatever of its parents is missing, each readable by
 // the user alone (0700); a folder already there keeps its mode. False, with
-// the system's reason, when it is not a folder and cannot be made one.
+// the reason, when it is not a folder and cannot be made one, or when a
+// folder of the path is another user's or others can write it (unless it is
+// sticky, as /tmp is): then nothing is made. So root with another user's
+// HOME (sudo keeps it) makes no folder of root's in that user's home.
 bool make_private_folder(const std::string& folder, std::string* why);

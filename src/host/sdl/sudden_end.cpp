@@ -94,7 +94,11 @@ int on_display_lost(Display*) { sudden_end_display_lost(); }
 void sudden_end_prepare()
 {
     for (int descriptor = 0; descriptor <= 2; descriptor++) open_if_closed(descriptor);
+    // A write past the file size limit (ulimit -f) fails with EFBIG and is
+    // reported as any failed save, as a write to a pipe whose reader has gone
+    // fails with EPIPE; neither ends the program with the edits in it.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     main_thread = pthread_self();
     struct sigaction action {};
     action.sa_handler = on_ending_signal;
