@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -79,8 +80,11 @@ class CommandTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
-    // diary98 with these arguments, started in the test's folder.
-    Outcome run(const std::vector<std::string>& arguments) const
+    // diary98 with these arguments, started in the test's folder; in_child
+    // runs in the new process just before the program starts (limits, a
+    // descriptor closed).
+    Outcome run(const std::vector<std::string>& arguments,
+                const std::function<void()>& in_child = {}) const
     {
         std::filesystem::path out = dir_ / ".stdout", err = dir_ / ".stderr";
         pid_t pid = fork();
@@ -89,6 +93,7 @@ class CommandTest : public ::testing::Test {
             FILE* o = std::freopen(out.c_str(), "w", stdout);
             FILE* e = std::freopen(err.c_str(), "w", stderr);
             if (!o || !e) _exit(127);
+            if (in_child) in_child();
             std::vector<char*> argv{const_cast<char*>(DIARY98_BINARY)};
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
