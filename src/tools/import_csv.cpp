@@ -88,22 +88,22 @@ struct Import {
 
 // --- reading ---------------------------------------------------------------------
 
-void refuse_stop(Import& im, const CsvReader& reader)
+// Why the reading stopped before the CSV's end, told whatever was listed before.
+void refuse_stop(const Import& im, const CsvReader& reader)
 {
+    const char* why = nullptr;
     switch (reader.stop()) {
     case CsvStop::none: return;
     case CsvStop::not_csv:
-        im.refuse(reader.stop_line(),
-                  "not CSV (a quote out of place, or a quoted field never closed)");
-        return;
-    case CsvStop::record_too_long:
-        im.refuse(reader.stop_line(), "a row longer than 64 KiB: no diary CSV");
-        return;
+        why = "not CSV (a quote out of place, or a quoted field never closed)";
+        break;
+    case CsvStop::record_too_long: why = "a row longer than 64 KiB: no diary's CSV"; break;
     case CsvStop::too_many_lines:
-        im.refuse(reader.stop_line(),
-                  "more than 100000 lines: no diary's CSV (import it in parts)");
-        return;
+        why = "more than 100000 lines: no diary's CSV (import it in parts)";
+        break;
     }
+    std::fprintf(stderr, "diary98 import: %s, line %d: %s\n", im.options.csv.c_str(),
+                 reader.stop_line(), why);
 }
 
 // Reads the CSV as it comes; false when it cannot be read, with the system's
