@@ -10,13 +10,10 @@ namespace {
 
 constexpr int field_limits[day_field_count] = {TEMPERATURE_TEXT_MAX, SEX_TEXT_MAX, DIARY_TEXT_MAX};
 
-const uint8_t* field_of(const DayRecord& r, DayField f)
+// The field's bytes, of a record or of a const one.
+template <typename Record> auto* field_of(Record& r, DayField f)
 {
     return f == field_temperature ? r.temperature_text : f == field_sex ? r.sex_text : r.diary_text;
-}
-uint8_t* field_of(DayRecord& r, DayField f)
-{
-    return const_cast<uint8_t*>(field_of(static_cast<const DayRecord&>(r), f));
 }
 size_t field_size(DayField f)
 {

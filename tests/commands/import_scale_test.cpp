@@ -42,17 +42,11 @@ bool folder_holds_month_files(const std::filesystem::path& dir)
     return false;
 }
 
-class ImportScaleTest : public CommandTest {
-  protected:
-    void SetUp() override
-    {
-        CommandTest::SetUp();
-        if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer takes terabytes of address space";
-    }
-};
+using ImportScaleTest = CommandTest;
 
 TEST_F(ImportScaleTest, AnEndlessOrHugeCsvIsReadInLittleMemoryAndRefusedWhole)
 {
+    if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer takes terabytes of address space";
     // 100 MB within the line limit: 99,999 days of 1 KB, a drip note each,
     // all but October's 31 days a day already taken.
     {
