@@ -76,7 +76,7 @@ struct Listing {
 struct Import {
     Options options;
     Listing refusals, conflicts;
-    CsvDayReader reader{[this](int line, const std::string& why) { refuse(line, why); }};
+    CsvDayReader days{[this](int line, const std::string& why) { refuse(line, why); }};
 
     void refuse(int line, const std::string& why)
     {
@@ -91,19 +91,23 @@ struct Import {
 // Why the reading stopped before the CSV's end, told whatever was listed before.
 void refuse_stop(const Import& im, const CsvReader& reader)
 {
-    const char* why = nullptr;
+    std::string why;
     switch (reader.stop()) {
     case CsvStop::none: return;
     case CsvStop::not_csv:
         why = "not CSV (a quote out of place, or a quoted field never closed)";
         break;
-    case CsvStop::record_too_long: why = "a row longer than 64 KiB: no diary's CSV"; break;
+    case CsvStop::record_too_long:
+        why = "a row longer than " + std::to_string(csv_limits.longest_record / 1024) +
+              " KiB: no diary's CSV";
+        break;
     case CsvStop::too_many_lines:
-        why = "more than 100000 lines: no diary's CSV (import it in parts)";
+        why = "more than " + std::to_string(csv_limits.most_lines) +
+              " lines: no diary's CSV (import it in parts)";
         break;
     }
     std::fprintf(stderr, "diary98 import: %s, line %d: %s\n", im.options.csv.c_str(),
-                 reader.stop_line(), why);
+                 reader.stop_line(), why.c_str());
 }
 
 // Reads the CSV as it comes; false when it cannot be read, with the system's
@@ -115,19 +119,19 @@ bool read_days(Import& im, bool* readable, std::string* error)
         *error = std::strerror(errno);
         return false;
     }
-    CsvReader reader(csv_limits, [&](CsvRow&& row) { im.reader.take(row); });
+    CsvReader reader(csv_limits, [&](CsvRow&& row) { im.days.take(row); });
     static char buffer[65536];
     ssize_t n;
     do {
         n = read(fd, buffer, sizeof buffer);
-    } while ((n > 0 && reader.feed({buffer, static_cast<size_t>(n)}) && im.reader.readable()) ||
+    } while ((n > 0 && reader.feed({buffer, static_cast<size_t>(n)}) && im.days.readable()) ||
              (n < 0 && errno == EINTR));
     if (n < 0) *error = std::strerror(errno);
     close(fd);
     if (n < 0) return false;
     if (n == 0) reader.finish();
     refuse_stop(im, reader);
-    *readable = reader.stop() == CsvStop::none && im.reader.readable();
+    *readable = reader.stop() == CsvStop::none && im.days.readable();
     return true;
 }
 
@@ -300,7 +304,7 @@ void stop_if_asked(size_t done, size_t months)
 bool write_months(Import& im, int* days_kept)
 {
     std::map<Month, MonthDays> months;
-    for (const CsvDay& d : im.reader.days) months[d.month].push_back(&d);
+    for (const CsvDay& d : im.days.days) months[d.month].push_back(&d);
     if (!months_are_free(im, months)) return false;
     CatchEndingSignals catching(note_stop);
     size_t done = 0, failed = 0;
