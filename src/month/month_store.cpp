@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "month/recovery_file.h"
@@ -759,4 +760,109 @@ SuddenEnd month_store_secure_unsaved(const char** recovery_path)
     keeper.has_edits = 1;
     keeper.written = write_kept();
     return keeper.written ? SuddenEnd::kept : SuddenEnd::lost;
+}
+
+// --- a month that has no file yet ---------------------------------------------
+
+namespace {
+
+// A file of the folder without a name, the user's alone; -1 when the file
+// system makes none.
+int create_unnamed(int folder)
+{
+#ifdef O_TMPFILE
+    if (!allowed(StoreCall::create)) return -1;
+    int file;
+    do {
+        file = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    } while (file < 0 && errno == EINTR);
+    return file;
+#else
+    (void)folder;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+// Gives the unnamed file its name, never over another; through /proc, as a
+// process without CAP_DAC_READ_SEARCH may not link a descriptor itself.
+int name_unnamed(int file, int folder, const char* name)
+{
+    if (!allowed(StoreCall::rename)) return -1;
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", file);
+    return linkat(AT_FDCWD, own, folder, name, AT_SYMLINK_FOLLOW);
+}
+
+// Renames from to to only while to is free (EEXIST otherwise).
+int rename_to_free_name(int folder, const char* from, const char* to)
+{
+    if (!allowed(StoreCall::rename)) return -1;
+#ifdef RENAME_NOREPLACE
+    if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    // A second name, which never replaces a file; then the first goes.
+    if (linkat(folder, from, folder, to, 0) != 0) return -1;
+    unlinkat(folder, from, 0);
+    return 0;
+}
+
+bool create_through_unnamed(int folder, const char* name, MonthBytes image, bool* unsupported)
+{
+    int file = create_unnamed(folder);
+    if (file < 0) {
+        *unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+        return false;
+    }
+    bool ok = write_at(file, image.data(), MONTH_FILE_SIZE, 0) && sync_file(file) == 0;
+    if (ok && name_unnamed(file, folder, name) != 0) {
+        // Without /proc the named way still works; a taken name is final.
+        *unsupported = errno != EEXIST;
+        ok = false;
+    }
+    int e = errno;
+    ::close(file);
+    errno = e;
+    return ok;
+}
+
+bool create_through_temporary(int folder, const char* name, MonthBytes image)
+{
+    std::string prefix = std::string(".") + name + ".tmp-";
+    char temporary[NAME_MAX + 1];
+    int file = create_unique(folder, prefix.c_str(), temporary, sizeof temporary);
+    if (file < 0) return false;
+    bool ok = write_at(file, image.data(), MONTH_FILE_SIZE, 0) && sync_file(file) == 0;
+    ok = ::close(file) == 0 && ok;
+    ok = ok && rename_to_free_name(folder, temporary, name) == 0;
+    if (!ok) {
+        int e = errno;
+        remove_in(folder, temporary);
+        errno = e;
+    }
+    return ok;
+}
+
+}  // namespace
+
+StoreStatus create_month_file(const std::string& path, MonthBytes image, StoreError* error)
+{
+    PathParts parts = split_path(path);
+    if (parts.name.empty() || parts.name == "." || parts.name == "..")
+        return fail_with(StoreStatus::cannot_write, path, EISDIR, error);
+    int folder = -1;
+    if (allowed(StoreCall::open))
+        folder = ::open(parts.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return fail_with(StoreStatus::cannot_write, path, errno, error);
+    bool unsupported = false;
+    bool ok = create_through_unnamed(folder, parts.name.c_str(), image, &unsupported);
+    if (!ok && unsupported) ok = create_through_temporary(folder, parts.name.c_str(), image);
+    int e = errno;
+    if (ok) sync_folder(folder);
+    ::close(folder);
+    if (ok) return StoreStatus::done;
+    if (e == EEXIST)
+        return fail(StoreStatus::changed, path, "made by another program meanwhile", error);
+    return fail_with(StoreStatus::cannot_write, path, e, error);
 }

@@ -220,3 +220,13 @@ class MonthStore {
 // names the file.
 enum class SuddenEnd : uint8_t { nothing_unsaved, kept, lost };
 SuddenEnd month_store_secure_unsaved(const char** recovery_path);
+
+// Writes image as a month that has no file yet at path: the month appears
+// whole or not at all, and never over a file that another copy of the
+// diary made meanwhile (StoreStatus::changed; the name keeps what it
+// holds). The bytes go to a file without a name (O_TMPFILE), flushed, which
+// then gets the month's name, so even a kill leaves nothing half made;
+// where the file system has no such files, to a temporary file beside it,
+// renamed to the name only while the name is free. No lock is taken: no
+// copy of the diary holds a month that has no file.
+StoreStatus create_month_file(const std::string& path, MonthBytes image, StoreError* error);

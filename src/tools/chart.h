@@ -27,6 +27,5 @@ enum class ChartFormat { pdf, png, svg };
 
 // The chart as A4 landscape pages of up to three months: a PDF of several
 // pages, or one PNG or SVG image with the pages one below the other. False,
-// with *error set, when the font is missing or the file cannot be written.
-bool draw_chart(const Chart& chart, const std::string& path, ChartFormat format,
-                std::string* error);
+// with *error set, when the font is missing or fd takes no more.
+bool draw_chart(const Chart& chart, int fd, ChartFormat format, std::string* error);

@@ -28,8 +28,18 @@ constexpr char usage[] =
     "  -o, --output OUT  the file to write; its ending chooses PDF, PNG or SVG\n"
     "                  (default: chart-FROM-TO.pdf)\n"
     "  -h, --help      this text\n"
+    "A chart covers at most 120 months (ten years, 40 pages).\n"
     "Exit status: 0 done, 1 no month to chart or the chart could not be written,\n"
     "2 a wrong command line.\n";
+
+// Ten years: 40 pages, and as one PNG 31,760 pixels high, within the 32,767
+// an image of cairo's may have.
+constexpr int most_months = 120;
+
+int months_from_to(Month from, Month to)
+{
+    return (to.year - from.year) * 12 + (to.month - from.month) + 1;
+}
 
 std::optional<ChartFormat> format_of(std::string_view path)
 {
@@ -62,6 +72,13 @@ int choose_range(const FolderOptions& options, const std::vector<FolderMonth>& f
     if (*to < *from) {
         std::fprintf(stderr, "diary98 chart: %s comes before %s\n", month_label(*to).c_str(),
                      month_label(*from).c_str());
+        return EXIT_USAGE;
+    }
+    if (int months = months_from_to(*from, *to); months > most_months) {
+        std::fprintf(stderr,
+                     "diary98 chart: %s to %s is %d months; a chart covers at most %d "
+                     "(chart them in parts)\n",
+                     month_label(*from).c_str(), month_label(*to).c_str(), months, most_months);
         return EXIT_USAGE;
     }
     return -1;
@@ -137,9 +154,7 @@ int run_chart(int argc, char** argv)
     for (std::optional<Month> m = chart.from; m && *m <= chart.to; m = next_month(*m))
         if (!add_month(options.dir, *m, &chart)) return EXIT_INCOMPLETE;
     chart.shifts = find_temperature_shifts(readings(chart));
-    auto draw = [&](const std::string& temporary, std::string* error) {
-        return draw_chart(chart, temporary, *format, error);
-    };
+    auto draw = [&](int fd, std::string* error) { return draw_chart(chart, fd, *format, error); };
     if (!write_whole_file(output, draw, &error)) {
         std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
         return EXIT_INCOMPLETE;

@@ -8,11 +8,14 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "tools/chart.h"
 #include "tools/chart_layout.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -280,12 +283,29 @@ bool font_is_there()
     return same;
 }
 
-cairo_surface_t* create_surface(const std::string& path, ChartFormat format, size_t pages)
+// Where cairo's bytes go: the output's descriptor, its first failure kept.
+struct Stream {
+    int fd;
+    int error = 0;
+};
+
+cairo_status_t write_to_stream(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* stream = static_cast<Stream*>(closure);
+    if (stream->error == 0 && !write_all(stream->fd, {reinterpret_cast<const char*>(data), length}))
+        stream->error = errno;
+    return stream->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+cairo_surface_t* create_surface(Stream* stream, ChartFormat format, size_t pages)
 {
     double height = page_height * static_cast<double>(pages);
     switch (format) {
-    case ChartFormat::pdf: return cairo_pdf_surface_create(path.c_str(), page_width, page_height);
-    case ChartFormat::svg: return cairo_svg_surface_create(path.c_str(), page_width, height);
+    case ChartFormat::pdf:
+        return cairo_pdf_surface_create_for_stream(write_to_stream, stream, page_width,
+                                                   page_height);
+    case ChartFormat::svg:
+        return cairo_svg_surface_create_for_stream(write_to_stream, stream, page_width, height);
     case ChartFormat::png:
         return cairo_image_surface_create(CAIRO_FORMAT_RGB24,
                                           static_cast<int>(page_width * png_scale + 0.5),
@@ -296,7 +316,7 @@ cairo_surface_t* create_surface(const std::string& path, ChartFormat format, siz
 
 }  // namespace
 
-bool draw_chart(const Chart& chart, const std::string& path, ChartFormat format, std::string* error)
+bool draw_chart(const Chart& chart, int fd, ChartFormat format, std::string* error)
 {
     if (!font_is_there()) {
         *error =
@@ -304,7 +324,8 @@ bool draw_chart(const Chart& chart, const std::string& path, ChartFormat format,
         return false;
     }
     std::vector<Page> pages = paginate(chart);
-    cairo_surface_t* surface = create_surface(path, format, pages.size());
+    Stream stream{fd};
+    cairo_surface_t* surface = create_surface(&stream, format, pages.size());
     if (format == ChartFormat::pdf) {
         std::string title = "基礎体温表 " + month_label(chart.from) + " – " + month_label(chart.to);
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -328,11 +349,13 @@ bool draw_chart(const Chart& chart, const std::string& path, ChartFormat format,
     g_object_unref(p.context);
     cairo_destroy(cr);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
-    if (format == ChartFormat::png) status = cairo_surface_write_to_png(surface, path.c_str());
+    if (format == ChartFormat::png)
+        status = cairo_surface_write_to_png_stream(surface, write_to_stream, &stream);
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)
-        *error = std::string("the chart cannot be written: ") + cairo_status_to_string(status);
+        *error = std::string("the chart cannot be written: ") +
+                 (stream.error != 0 ? std::strerror(stream.error) : cairo_status_to_string(status));
     return status == CAIRO_STATUS_SUCCESS;
 }

@@ -23,28 +23,17 @@ void append_field(std::string& out, std::string_view field)
 
 int no_spaces(unsigned char) { return 0; }
 
-struct Reader {
-    CsvTable table;
-    std::vector<std::string> fields;
-    int line = 0;      // the line being fed
-    int row_line = 0;  // the line the open record started on
-    bool row_open = false;
-};
-
-void end_of_field(void* data, size_t size, void* context)
-{
-    static_cast<Reader*>(context)->fields.emplace_back(static_cast<const char*>(data), size);
-}
-
-void end_of_row(int, void* context)
-{
-    auto* reader = static_cast<Reader*>(context);
-    reader->table.rows.push_back({reader->row_line, std::move(reader->fields)});
-    reader->fields.clear();
-    reader->row_open = false;
-}
-
 bool is_blank_line(std::string_view line) { return line == "\n" || line == "\r\n"; }
+
+constexpr char formula_starts[] = "=+-@\t\r";
+
+// Apostrophes, then a character a spreadsheet starts a formula with.
+bool is_apostrophes_then_formula(std::string_view text)
+{
+    size_t first = text.find_first_not_of('\'');
+    return first != std::string_view::npos &&
+           std::string_view(formula_starts).find(text[first]) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -57,35 +46,110 @@ void append_csv_row(std::string& out, const std::vector<std::string_view>& field
     out += "\r\n";
 }
 
+std::string guarded_cell(std::string_view text)
+{
+    if (!is_apostrophes_then_formula(text)) return std::string(text);
+    return "'" + std::string(text);
+}
+
+std::string_view unguarded_cell(std::string_view cell)
+{
+    if (cell.starts_with('\'') && is_apostrophes_then_formula(cell)) cell.remove_prefix(1);
+    return cell;
+}
+
+CsvReader::CsvReader(CsvLimits limits, RowHandler on_row)
+    : limits_(limits), on_row_(std::move(on_row)), parser_(new csv_parser)
+{
+    csv_init(parser_, CSV_STRICT | CSV_STRICT_FINI);
+    csv_set_space_func(parser_, no_spaces);
+}
+
+CsvReader::~CsvReader()
+{
+    csv_free(parser_);
+    delete parser_;
+}
+
+void CsvReader::end_of_field(void* data, size_t size, void* context)
+{
+    static_cast<CsvReader*>(context)->fields_.emplace_back(static_cast<const char*>(data), size);
+}
+
+void CsvReader::end_of_row(int, void* context)
+{
+    auto* reader = static_cast<CsvReader*>(context);
+    CsvRow row{reader->row_line_, std::move(reader->fields_)};
+    reader->fields_.clear();
+    reader->row_open_ = false;
+    reader->record_bytes_ = 0;
+    reader->on_row_(std::move(row));
+}
+
+// Fed a line at a time, so that each record knows the line it starts on (a
+// quoted field may run over several).
+bool CsvReader::take_line()
+{
+    lines_++;
+    if (lines_ == 1 && line_.starts_with("\xEF\xBB\xBF")) line_.erase(0, 3);
+    if (limits_.most_lines >= 0 && lines_ > limits_.most_lines) {
+        stop_ = CsvStop::too_many_lines;
+        stop_line_ = lines_;
+        return false;
+    }
+    if (!row_open_ && !is_blank_line(line_)) {
+        row_line_ = lines_;
+        row_open_ = true;
+    }
+    if (row_open_) record_bytes_ += line_.size();
+    if (record_bytes_ > limits_.longest_record) {
+        stop_ = CsvStop::record_too_long;
+        stop_line_ = row_line_;
+        return false;
+    }
+    if (csv_parse(parser_, line_.data(), line_.size(), end_of_field, end_of_row, this) !=
+        line_.size()) {
+        stop_ = CsvStop::not_csv;
+        stop_line_ = lines_;
+        return false;
+    }
+    line_.clear();
+    return true;
+}
+
+bool CsvReader::feed(std::string_view bytes)
+{
+    while (stop_ == CsvStop::none && !bytes.empty()) {
+        size_t end = bytes.find('\n');
+        size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
+        line_.append(bytes.substr(0, length));
+        bytes.remove_prefix(length);
+        if (end != std::string_view::npos) {
+            take_line();
+        } else if (record_bytes_ + line_.size() > limits_.longest_record) {
+            // A line without its end yet is held whole: it may not grow past the limit either.
+            stop_ = CsvStop::record_too_long;
+            stop_line_ = row_open_ ? row_line_ : lines_ + 1;
+        }
+    }
+    return stop_ == CsvStop::none;
+}
+
+bool CsvReader::finish()
+{
+    if (stop_ == CsvStop::none && !line_.empty()) take_line();
+    if (stop_ == CsvStop::none && csv_fini(parser_, end_of_field, end_of_row, this) != 0) {
+        stop_ = CsvStop::not_csv;
+        stop_line_ = row_line_;
+    }
+    return stop_ == CsvStop::none;
+}
+
 CsvTable read_csv(std::string_view text)
 {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    csv_parser parser;
-    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
-    csv_set_space_func(&parser, no_spaces);
-    Reader reader;
-    // Fed a line at a time, so that each record knows the line it starts on
-    // (a quoted field may run over several).
-    while (!text.empty() && reader.table.ok) {
-        size_t end = text.find('\n');
-        size_t length = end == std::string_view::npos ? text.size() : end + 1;
-        std::string_view line = text.substr(0, length);
-        text.remove_prefix(length);
-        reader.line++;
-        if (!reader.row_open && !is_blank_line(line)) {
-            reader.row_line = reader.line;
-            reader.row_open = true;
-        }
-        if (csv_parse(&parser, line.data(), line.size(), end_of_field, end_of_row, &reader) !=
-            line.size()) {
-            reader.table.ok = false;
-            reader.table.error_line = reader.line;
-        }
-    }
-    if (reader.table.ok && csv_fini(&parser, end_of_field, end_of_row, &reader) != 0) {
-        reader.table.ok = false;
-        reader.table.error_line = reader.row_line;
-    }
-    csv_free(&parser);
-    return std::move(reader.table);
+    CsvTable table;
+    CsvReader reader(no_csv_limits, [&](CsvRow&& row) { table.rows.push_back(std::move(row)); });
+    table.ok = reader.feed(text) && reader.finish();
+    table.error_line = reader.stop_line();
+    return table;
 }

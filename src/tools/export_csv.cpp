@@ -6,7 +6,8 @@
 //
 // A record that is not sound (a date that is not its day, a text without its
 // terminator or with bytes that are not Shift JIS) is written as far as it is
-// sound and reported on stderr with its file and day.
+// sound and reported on stderr with its file and day. The CSV goes whole to
+// -o's file, or to standard output, which must then be open.
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,11 +18,10 @@
 #include <vector>
 
 #include "host/common/data_home.h"
-#include "tools/csv_file.h"
+#include "tools/diary_csv.h"
 #include "tools/month_folder.h"
 #include "tools/output_file.h"
 #include "tools/subcommands.h"
-#include "tools/text_encoding.h"
 
 namespace {
 
@@ -35,87 +35,46 @@ constexpr char usage[] =
     "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
     "  -o, --output OUT.csv  write there instead of standard output\n"
     "  -h, --help     this text\n"
+    "A text that a spreadsheet would run as a formula (it starts with = + - @) is\n"
+    "written with a ' before it; diary98 import takes that ' off again.\n"
     "Exit status: 0 done, 1 a record was damaged (reported; the rest is exported)\n"
     "or the output could not be written, 2 a wrong command line.\n";
 
 struct Exporter {
     std::string csv;
     bool damaged = false;
-    std::string file;  // the month file being exported, for reports
-    Month month{};
-    int day = 0;
 };
 
-void report(Exporter& e, const std::string& what)
+void report(Exporter& e, const std::string& file, const std::string& what)
 {
-    std::fprintf(stderr, "diary98 export: %s, day %d: %s\n", e.file.c_str(), e.day, what.c_str());
+    std::fprintf(stderr, "diary98 export: %s: %s\n", file.c_str(), what.c_str());
     e.damaged = true;
 }
 
-// A field's text: the bytes before its terminator. A field without one is
-// cut where the diary's editor cuts it, one byte short of the field.
-template <size_t N>
-std::string_view field_text(Exporter& e, const uint8_t (&field)[N], const char* name)
+// A file named for a month is that month's: the diary opens it for that
+// month and every day typed into it is a day of it, whatever dates its
+// records carry (a copy of another month's file carries that month's). A
+// file whose name names no month is the month its records give.
+bool export_file(Exporter& e, const std::string& path, const MonthRecords& image)
 {
-    auto* text = reinterpret_cast<const char*>(field);
-    std::string_view bytes(text, N);
-    size_t end = bytes.find('\0');
-    if (end != std::string_view::npos) return bytes.substr(0, end);
-    report(e, std::string("the ") + name + " has no terminator (exported without its last byte)");
-    return bytes.substr(0, N - 1);
-}
-
-std::string decoded(Exporter& e, std::string_view sjis, const char* name)
-{
-    DecodedText text = decode_sjis(sjis);
-    if (!text.sound)
-        report(e, std::string("the ") + name +
-                      " holds bytes that are not Shift JIS (exported as far as it is sound)");
-    return std::move(text.utf8);
-}
-
-std::string iso_date(Month m, int day)
-{
-    char date[16];
-    std::snprintf(date, sizeof date, "%s-%02d", month_label(m).c_str(), day);
-    return date;
-}
-
-void export_record(Exporter& e, const DayRecord& r)
-{
-    std::string_view temperature = field_text(e, r.temperature_text, "temperature");
-    std::string_view sex = field_text(e, r.sex_text, "SEX");
-    std::string_view diary = field_text(e, r.diary_text, "diary text");
-    if (temperature.empty() && sex.empty() && diary.empty()) return;
-    if (!(record_has_valid_date(r) && r.year + FIRST_YEAR == e.month.year &&
-          r.month == e.month.month && r.day == e.day)) {
-        char held[32];
-        std::snprintf(held, sizeof held, "%04d-%02d-%02d", r.year + FIRST_YEAR, r.month, r.day);
-        report(e, std::string("the record's date is ") + held + " (exported as the day it is)");
+    std::optional<Month> named = month_of_file_name(path);
+    std::optional<Month> dated = month_of_records(image.records);
+    std::optional<Month> month = named ? named : dated;
+    if (!month) {
+        std::fprintf(stderr, "diary98 export: %s: neither its records nor its name give a month\n",
+                     path.c_str());
+        return false;
     }
-    std::string fields[3] = {decoded(e, temperature, "temperature"), decoded(e, sex, "SEX"),
-                             decoded(e, diary, "diary text")};
-    std::string date = iso_date(e.month, e.day);
-    append_csv_row(e.csv, {date, fields[0], fields[1], fields[2]});
-}
-
-bool holds_anything(const DayRecord& r)
-{
-    return r.temperature_text[0] != 0 || r.sex_text[0] != 0 || r.diary_text[0] != 0;
-}
-
-void export_month(Exporter& e, const std::string& path, Month month, const MonthRecords& image)
-{
-    e.file = path;
-    e.month = month;
-    int days = days_in_month_of(month.year, month.month);
-    for (int i = 0; i < MONTH_RECORDS; i++) {
-        e.day = i + 1;
-        if (i < days)
-            export_record(e, image.records[i]);
-        else if (holds_anything(image.records[i]))
-            report(e, "the record lies past the month's last day (not exported)");
-    }
+    if (dated && *dated != *month)
+        report(e, path,
+               "its records are dated " + month_label(*dated) + ", its name is " +
+                   month_label(*month) + "'s (a copy of another month?): exported as " +
+                   month_label(*month));
+    auto record_report = [&](int day, const std::string& what) {
+        report(e, path + ", day " + std::to_string(day), what);
+    };
+    append_month_rows(e.csv, *month, dated.value_or(*month), image.records, record_report);
+    return true;
 }
 
 // The files to export, in the order given (default: the folder's months,
@@ -154,12 +113,13 @@ bool write_output(const std::string& output, const std::string& csv)
 {
     std::string error;
     if (output.empty()) {
-        bool ok = std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size();
-        if (std::fflush(stdout) == 0 && ok) return true;
+        if (write_all(STDOUT_FILENO, csv) && sync_output(STDOUT_FILENO)) return true;
         error = std::string("standard output: ") + std::strerror(errno);
     } else {
-        auto fill = [&](const std::string& temporary, std::string* e) {
-            return write_bytes_to(temporary, csv, e);
+        auto fill = [&](int fd, std::string* e) {
+            if (write_all(fd, csv)) return true;
+            *e = output + ": " + std::strerror(errno);
+            return false;
         };
         if (write_whole_file(output, fill, &error)) return true;
     }
@@ -173,11 +133,15 @@ int run_export(int argc, char** argv)
 {
     FolderOptions options;
     if (int status = parse_folder_options(argc, argv, usage, &options); status >= 0) return status;
+    if (options.output.empty() && standard_output_was_closed) {
+        std::fputs("diary98 export: standard output is closed; name a file with -o\n", stderr);
+        return EXIT_INCOMPLETE;
+    }
     std::vector<std::string> sources;
     if (!resolve_sources(options, &sources)) return EXIT_USAGE;
 
     Exporter e;
-    append_csv_row(e.csv, {"date", "temperature", "sex", "diary"});
+    append_csv_header(e.csv);
     bool failed = false;
     for (const std::string& path : sources) {
         MonthRecords image;
@@ -187,15 +151,7 @@ int run_export(int argc, char** argv)
             failed = true;
             continue;
         }
-        std::optional<Month> month = month_of_file(path, image);
-        if (!month) {
-            std::fprintf(stderr,
-                         "diary98 export: %s: neither its records nor its name give a month\n",
-                         path.c_str());
-            failed = true;
-            continue;
-        }
-        export_month(e, path, *month, image);
+        if (!export_file(e, path, image)) failed = true;
     }
     if (!write_output(options.output, e.csv)) return EXIT_INCOMPLETE;
     return failed || e.damaged ? EXIT_INCOMPLETE : EXIT_DONE;

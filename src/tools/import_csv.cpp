@@ -1,12 +1,22 @@
 // `diary98 import`: days from a CSV into the month files, through the month
 // store's own atomic save. The CSV is the export's (date,temperature,sex,
 // diary) or drip's (date and temperature.value; its other columns are not the
-// diary's). Every row is checked before any month is opened; a row that does
-// not fit the diary is refused with its line, and then nothing is written
-// unless --skip-bad. An empty field brings nothing: it never erases. A day
-// that already holds another value is kept as it is unless --replace.
+// diary's), read as it comes, within limits that no diary reaches. Every row
+// is checked before any month is opened; a row that does not fit the diary is
+// refused with its line, and then nothing is written unless --skip-bad. An
+// empty field brings nothing: it never erases. A day that already holds
+// another value is kept as it is unless --replace.
+//
+// The months are written one after another, oldest first, each whole before
+// the next is opened, and each reported as it is written: an import of any
+// length holds a few descriptors, and one cut short leaves every month either
+// as it was or with all its days, so running it again finishes it.
+#include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -17,8 +27,8 @@
 #include <vector>
 
 #include "month/month_store.h"
-#include "screen/graph.h"
-#include "tools/csv_file.h"
+#include "tools/diary_csv.h"
+#include "tools/ending_signals.h"
 #include "tools/month_folder.h"
 #include "tools/subcommands.h"
 #include "tools/text_encoding.h"
@@ -38,12 +48,17 @@ constexpr char usage[] =
     "  --skip-bad     import the good rows when some are refused (otherwise nothing\n"
     "                 is written)\n"
     "  -h, --help     this text\n"
+    "A CSV of more than 100000 lines, or with a row over 64 KiB, is refused whole;\n"
+    "at most 100 refused rows and 100 kept days are listed. An import cut short\n"
+    "leaves each month whole: running it again finishes it.\n"
     "Exit status: 0 every row is in the month files, 1 a row was refused, a day was\n"
     "kept or a month could not be written, 2 a wrong command line.\n";
 
-enum Field { temperature, sex, diary, field_count };
-constexpr const char* field_names[field_count] = {"temperature", "SEX", "diary text"};
-constexpr int field_limits[field_count] = {TEMPERATURE_TEXT_MAX, SEX_TEXT_MAX, DIARY_TEXT_MAX};
+// Far beyond any diary (a hundred years of days are 36,525 lines, a row of
+// the export at most about 300 bytes), near enough to keep a wrong file's
+// reading small.
+constexpr CsvLimits csv_limits{64 * 1024, 100'000};
+constexpr int most_listed = 100;
 
 struct Options {
     std::string dir = ".";
@@ -52,317 +67,267 @@ struct Options {
     bool skip_bad = false;
 };
 
-// One day of the CSV: the texts it brings, in Shift JIS; none for an empty field.
-struct ImportDay {
-    int line;
-    Month month;
-    int day;
-    std::optional<std::string> fields[field_count];
-};
-
-struct Columns {
-    int date = -1;
-    int fields[field_count] = {-1, -1, -1};
-    size_t count = 0;
+// Lines of one kind on stderr, the first most_listed of them.
+struct Listing {
+    int count = 0;
+    bool next() { return ++count <= most_listed; }
+    int unlisted() const { return count > most_listed ? count - most_listed : 0; }
 };
 
 struct Import {
     Options options;
-    std::vector<ImportDay> days;
-    int refused = 0;
+    Listing refusals, conflicts;
+    CsvDayReader days{[this](int line, const std::string& why) { refuse(line, why); }};
+
+    void refuse(int line, const std::string& why)
+    {
+        if (refusals.next())
+            std::fprintf(stderr, "diary98 import: %s, line %d: %s\n", options.csv.c_str(), line,
+                         why.c_str());
+    }
 };
 
-void refuse(Import& im, int line, const std::string& why)
-{
-    std::fprintf(stderr, "diary98 import: %s, line %d: %s\n", im.options.csv.c_str(), line,
-                 why.c_str());
-    im.refused++;
-}
+// --- reading ---------------------------------------------------------------------
 
-int column_of(const std::vector<std::string>& header, std::initializer_list<const char*> names)
+// Why the reading stopped before the CSV's end, told whatever was listed before.
+void refuse_stop(const Import& im, const CsvReader& reader)
 {
-    for (const char* name : names)
-        for (size_t i = 0; i < header.size(); i++)
-            if (header[i] == name) return static_cast<int>(i);
-    return -1;
-}
-
-std::optional<Columns> read_header(Import& im, const CsvRow& header)
-{
-    Columns c;
-    c.count = header.fields.size();
-    c.date = column_of(header.fields, {"date"});
-    c.fields[temperature] = column_of(header.fields, {"temperature", "temperature.value"});
-    c.fields[sex] = column_of(header.fields, {"sex"});
-    c.fields[diary] = column_of(header.fields, {"diary"});
-    bool any = c.fields[temperature] >= 0 || c.fields[sex] >= 0 || c.fields[diary] >= 0;
-    if (c.date < 0 || !any) {
-        refuse(im, header.line,
-               "the header names no date column and none of temperature, temperature.value, "
-               "sex or diary");
-        return std::nullopt;
+    std::string why;
+    switch (reader.stop()) {
+    case CsvStop::none: return;
+    case CsvStop::not_csv:
+        why = "not CSV (a quote out of place, or a quoted field never closed)";
+        break;
+    case CsvStop::record_too_long:
+        why = "a row longer than " + std::to_string(csv_limits.longest_record / 1024) +
+              " KiB: no diary's CSV";
+        break;
+    case CsvStop::too_many_lines:
+        why = "more than " + std::to_string(csv_limits.most_lines) +
+              " lines: no diary's CSV (import it in parts)";
+        break;
     }
-    return c;
+    std::fprintf(stderr, "diary98 import: %s, line %d: %s\n", im.options.csv.c_str(),
+                 reader.stop_line(), why.c_str());
 }
 
-// 2026-11-03: a real day of a month a month file can be named for.
-std::optional<ImportDay> parse_date(std::string_view text)
+// Reads the CSV as it comes; false when it cannot be read, with the system's
+// reason in *error (else *readable tells whether its text is the diary's).
+bool read_days(Import& im, bool* readable, std::string* error)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    auto number = [&](size_t at, size_t length) {
-        int n = 0;
-        for (size_t i = at; i < at + length; i++) n = n * 10 + (text[i] - '0');
-        return n;
-    };
-    Month m{number(0, 4), number(5, 2)};
-    int day = number(8, 2);
-    if (!is_valid_month(m) || day < 1 || day > days_in_month_of(m.year, m.month))
-        return std::nullopt;
-    return ImportDay{0, m, day, {}};
-}
-
-// The diary's numeric fields take digits, the point and the minus sign.
-bool is_numeric_text(std::string_view text)
-{
-    return text.find_first_not_of("0123456789.-") == std::string_view::npos;
-}
-
-bool has_control_character(std::string_view text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-    return false;
-}
-
-// The field's Shift JIS text, or an empty optional after a refusal.
-std::optional<std::string> field_text(Import& im, int line, Field f, const std::string& utf8,
-                                      bool* bad)
-{
-    std::string name = field_names[f];
-    if (f != diary && !is_numeric_text(utf8)) {
-        refuse(im, line,
-               "the " + name + " " + utf8 +
-                   " is not a number as the diary takes it (digits, . and -)");
-    } else if (has_control_character(utf8)) {
-        refuse(im, line, "the " + name + " holds a control character (a line break or a tab)");
-    } else if (EncodedText e = encode_sjis(utf8); e.not_utf8) {
-        refuse(im, line, "the " + name + " is not UTF-8");
-    } else if (!e.unconvertible.empty()) {
-        refuse(im, line,
-               "the " + name + " holds " + e.unconvertible + ", which Shift JIS cannot hold");
-    } else if (static_cast<int>(e.sjis.size()) > field_limits[f] && f != diary) {
-        refuse(im, line,
-               "the " + name + " " + utf8 + " is longer than " + std::to_string(field_limits[f]) +
-                   " characters");
-    } else if (static_cast<int>(e.sjis.size()) > field_limits[f]) {
-        refuse(im, line,
-               "the " + name + " is " + std::to_string(e.sjis.size()) +
-                   " bytes in Shift JIS, more than " + std::to_string(field_limits[f]) + " (" +
-                   std::to_string(field_limits[f] / 2) + " double-byte characters)");
-    } else {
-        return std::move(e.sjis);
-    }
-    *bad = true;
-    return std::nullopt;
-}
-
-// Checks one row; true when it holds a day to import.
-bool read_row(Import& im, const Columns& c, const CsvRow& row, ImportDay* day)
-{
-    bool all_empty = true;
-    for (const std::string& f : row.fields) all_empty = all_empty && f.empty();
-    if (all_empty) return false;
-    if (row.fields.size() != c.count) {
-        refuse(im, row.line,
-               std::to_string(row.fields.size()) + " fields where the header has " +
-                   std::to_string(c.count));
+    int fd = open(im.options.csv.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::strerror(errno);
         return false;
     }
-    const std::string& date = row.fields[static_cast<size_t>(c.date)];
-    std::optional<ImportDay> parsed = parse_date(date);
-    if (!parsed) {
-        refuse(im, row.line, "\"" + date + "\" is no day (YYYY-MM-DD, 1900 to 9999)");
-        return false;
-    }
-    *day = *parsed;
-    day->line = row.line;
-    bool bad = false;
-    for (int f = 0; f < field_count; f++) {
-        if (c.fields[f] < 0) continue;
-        const std::string& value = row.fields[static_cast<size_t>(c.fields[f])];
-        if (!value.empty()) day->fields[f] = field_text(im, row.line, Field(f), value, &bad);
-    }
-    return !bad;
-}
-
-bool read_days(Import& im, const CsvTable& table)
-{
-    if (!table.ok) {
-        refuse(im, table.error_line,
-               "not CSV (a quote out of place, or a quoted field never closed)");
-        return false;
-    }
-    if (table.rows.empty()) return true;
-    std::optional<Columns> columns = read_header(im, table.rows[0]);
-    if (!columns) return false;
-    std::map<std::pair<Month, int>, int> seen;  // the line each day came on
-    for (size_t i = 1; i < table.rows.size(); i++) {
-        ImportDay day;
-        if (!read_row(im, *columns, table.rows[i], &day)) continue;
-        auto [at, fresh] = seen.emplace(std::pair{day.month, day.day}, day.line);
-        if (!fresh) {
-            refuse(im, day.line, "the day is already on line " + std::to_string(at->second));
-            continue;
-        }
-        im.days.push_back(std::move(day));
-    }
+    CsvReader reader(csv_limits, [&](CsvRow&& row) { im.days.take(row); });
+    static char buffer[65536];
+    ssize_t n;
+    do {
+        n = read(fd, buffer, sizeof buffer);
+    } while ((n > 0 && reader.feed({buffer, static_cast<size_t>(n)}) && im.days.readable()) ||
+             (n < 0 && errno == EINTR));
+    if (n < 0) *error = std::strerror(errno);
+    close(fd);
+    if (n < 0) return false;
+    if (n == 0) reader.finish();
+    refuse_stop(im, reader);
+    *readable = reader.stop() == CsvStop::none && im.days.readable();
     return true;
 }
 
-// A month the import writes into, held (and locked) through the store.
-struct MonthWrite {
-    Month month;
-    std::unique_ptr<MonthStore> store;
-    DayRecord records[MONTH_RECORDS];
-    std::vector<const ImportDay*> days;
-    bool is_new = false;  // no month file held anything yet
-    int days_written = 0;
-    int days_kept = 0;
+// --- writing ---------------------------------------------------------------------
+
+using MonthDays = std::vector<const CsvDay*>;
+
+struct MonthChange {
+    int written = 0;
+    int kept = 0;
 };
 
-uint8_t* field_of(DayRecord& r, int f)
-{
-    return f == temperature ? r.temperature_text : f == sex ? r.sex_text : r.diary_text;
-}
-size_t field_size(int f)
-{
-    return f == temperature ? sizeof(DayRecord::temperature_text)
-           : f == sex       ? sizeof(DayRecord::sex_text)
-                            : sizeof(DayRecord::diary_text);
-}
-
-// The text a field holds: up to its terminator, or where the editor cuts it.
-std::string_view held_text(DayRecord& r, int f)
-{
-    std::string_view bytes(reinterpret_cast<const char*>(field_of(r, f)), field_size(f) - 1);
-    return bytes.substr(0, bytes.find('\0'));
-}
-
-// The same value, also when the month file holds it under another code of
-// the same character (NEC's ≒ 8790h for JIS's 81E0h).
-bool same_text(std::string_view held, const std::string& incoming)
-{
-    if (held == incoming) return true;
-    DecodedText decoded = decode_sjis(held);
-    return decoded.sound && encode_sjis(decoded.utf8).sjis == incoming;
-}
-
-void report_conflict(const Import& im, const MonthWrite& w, const ImportDay& d, int f,
+void report_conflict(Import& im, const std::string& path, const CsvDay& d, DayField f,
                      std::string_view held)
 {
+    if (!im.conflicts.next()) return;
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.month.year, d.month.month, d.day);
     std::fprintf(
         stderr, "diary98 import: %s, line %d: %s: the %s is \"%s\" in %s, \"%s\" in the CSV\n",
-        im.options.csv.c_str(), d.line, date, field_names[f], decode_sjis(held).utf8.c_str(),
-        w.store->path().c_str(), decode_sjis(*d.fields[f]).utf8.c_str());
+        im.options.csv.c_str(), d.line, date, day_field_names[f], decode_sjis(held).utf8.c_str(),
+        path.c_str(), decode_sjis(*d.fields[f]).utf8.c_str());
 }
 
-// Writes the day's fields into its record; a day holding other values is
-// kept whole unless --replace.
-void apply_day(const Import& im, MonthWrite& w, const ImportDay& d)
+MonthChange apply_days(Import& im, const std::string& path, DayRecord* records,
+                       const MonthDays& days)
 {
-    DayRecord& r = w.records[d.day - 1];
-    bool differs[field_count] = {}, conflict = false;
-    for (int f = 0; f < field_count; f++) {
-        if (!d.fields[f]) continue;
-        std::string_view held = held_text(r, f);
-        differs[f] = !same_text(held, *d.fields[f]);
-        if (differs[f] && !held.empty()) {
-            conflict = true;
-            report_conflict(im, w, d, f, held);
-        }
+    MonthChange change;
+    for (const CsvDay* d : days) {
+        auto conflict = [&](DayField f, std::string_view held) {
+            report_conflict(im, path, *d, f, held);
+        };
+        DayOutcome outcome = apply_day(records, *d, im.options.replace, conflict);
+        change.written += outcome == DayOutcome::written;
+        change.kept += outcome == DayOutcome::kept;
     }
-    if (conflict && !im.options.replace) {
-        w.days_kept++;
-        return;
-    }
-    bool written = false;
-    for (int f = 0; f < field_count; f++) {
-        if (!differs[f]) continue;
-        std::memset(field_of(r, f), 0, field_size(f));
-        std::memcpy(field_of(r, f), d.fields[f]->data(), d.fields[f]->size());
-        written = true;
-    }
-    if (!written) return;
-    // As the field edit leaves a day it has edited.
-    bool out_of_range;
-    r.bar_end = bar_end_for_temperature(r.temperature_text, &out_of_range);
-    w.days_written++;
+    return change;
 }
 
-// Opens every month first, so that a month held by the diary stops the
-// import before anything is written.
-bool open_months(const Import& im, std::map<Month, MonthWrite>& months)
+MonthBytes bytes_of(const DayRecord* records)
 {
+    return MonthBytes(reinterpret_cast<const uint8_t*>(records), MONTH_FILE_SIZE);
+}
+
+void report_written(const std::string& path, int days, bool is_new)
+{
+    std::printf("%s: %d %s written%s\n", path.c_str(), days, days == 1 ? "day" : "days",
+                is_new ? ", a new month" : "");
+    // Line by line, so that a report cut short still tells what was written.
+    std::fflush(stdout);
+}
+
+bool file_is_there(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Opens a month's file through the store, refusing one that holds the unsaved
+// edits of a diary run that ended early.
+std::unique_ptr<MonthStore> open_month(const std::string& path, Month month)
+{
+    StoreError error;
+    std::unique_ptr<MonthStore> store = MonthStore::open(path, month, &error);
+    if (!store) {
+        std::fprintf(stderr, "diary98 import: %s\n", describe(error).c_str());
+    } else if (store->unsaved()) {
+        std::fprintf(stderr,
+                     "diary98 import: %s: a diary run that ended early left unsaved edits "
+                     "(%s); open the month in the diary first\n",
+                     store->path().c_str(), store->recovery_path().c_str());
+        store->close();
+        store.reset();
+    }
+    return store;
+}
+
+// A month without a file: made whole with its dates and days. False when it
+// could not be made because its name was taken meanwhile (*taken), or failed.
+bool create_month(Import& im, Month month, const std::string& path, const MonthDays& days,
+                  int* kept, bool* taken)
+{
+    DayRecord records[MONTH_RECORDS] = {};
+    stamp_dates(records, month);
+    MonthChange change = apply_days(im, path, records, days);
+    if (change.written == 0) return true;
+    StoreError error;
+    StoreStatus status = create_month_file(path, bytes_of(records), &error);
+    *taken = status == StoreStatus::changed;
+    if (status == StoreStatus::done) {
+        report_written(path, change.written, true);
+        *kept += change.kept;
+    } else if (!*taken) {
+        std::fprintf(stderr, "diary98 import: %s (nothing written to it)\n",
+                     describe(error).c_str());
+    }
+    return status == StoreStatus::done;
+}
+
+bool update_month(Import& im, Month month, const std::string& path, const MonthDays& days,
+                  int* kept)
+{
+    std::unique_ptr<MonthStore> store = open_month(path, month);
+    if (!store) return false;
+    DayRecord records[MONTH_RECORDS];
+    std::memcpy(records, store->loaded().data(), MONTH_FILE_SIZE);
+    bool is_new = store->is_new();
+    if (is_new) stamp_dates(records, month);
+    MonthChange change = apply_days(im, store->path(), records, days);
+    *kept += change.kept;
     bool ok = true;
-    for (auto& [month, w] : months) {
+    if (change.written > 0) {
         StoreError error;
-        w.store = MonthStore::open(month_file_path(im.options.dir, month), month, &error);
-        if (!w.store) {
-            std::fprintf(stderr, "diary98 import: %s\n", describe(error).c_str());
-            ok = false;
-        } else if (w.store->unsaved()) {
-            std::fprintf(stderr,
-                         "diary98 import: %s: a diary run that ended early left unsaved edits "
-                         "(%s); open the month in the diary first\n",
-                         w.store->path().c_str(), w.store->recovery_path().c_str());
-            ok = false;
-        }
-    }
-    return ok;
-}
-
-// Saves each month that changed; false when a save failed.
-bool save_months(std::map<Month, MonthWrite>& months)
-{
-    bool ok = true;
-    for (auto& [month, w] : months) {
-        if (w.days_written == 0) continue;
-        StoreError error;
-        if (w.store->save(MonthBytes(reinterpret_cast<const uint8_t*>(w.records), MONTH_FILE_SIZE),
-                          false, &error) != StoreStatus::done) {
+        ok = store->save(bytes_of(records), false, &error) == StoreStatus::done;
+        if (ok)
+            report_written(store->path(), change.written, is_new);
+        else
             std::fprintf(stderr, "diary98 import: %s (nothing written to it)\n",
                          describe(error).c_str());
-            ok = false;
-            continue;
-        }
-        std::printf("%s: %d %s written%s\n", w.store->path().c_str(), w.days_written,
-                    w.days_written == 1 ? "day" : "days", w.is_new ? ", a new month" : "");
     }
+    store->close();
     return ok;
+}
+
+// One month, whole. A month the diary takes meanwhile is left to it.
+bool write_month(Import& im, Month month, const MonthDays& days, int* kept)
+{
+    std::string path = month_file_path(im.options.dir, month);
+    bool taken = false;
+    if (!file_is_there(path)) {
+        if (create_month(im, month, path, days, kept, &taken)) return true;
+        if (!taken) return false;
+    }
+    return update_month(im, month, path, days, kept);
+}
+
+// Every month that has a file is free: none is held by the diary or holds
+// the unsaved edits of one that ended early. Checked before any is written,
+// so that such a month stops the import before anything changes.
+bool months_are_free(const Import& im, const std::map<Month, MonthDays>& months)
+{
+    bool free = true;
+    for (const auto& [month, days] : months) {
+        std::string path = month_file_path(im.options.dir, month);
+        if (!file_is_there(path)) continue;
+        std::unique_ptr<MonthStore> store = open_month(path, month);
+        if (store)
+            store->close();
+        else
+            free = false;
+    }
+    return free;
+}
+
+volatile sig_atomic_t stopping = 0;
+
+void note_stop(int signal_number) { stopping = signal_number; }
+
+// Between two months: the months before are whole, the rest untouched.
+void stop_if_asked(size_t done, size_t months)
+{
+    if (!stopping) return;
+    std::fprintf(stderr,
+                 "diary98 import: stopped by %s after %zu of %zu months; running the same "
+                 "import again finishes it\n",
+                 ending_signal_name(stopping), done, months);
+    end_by_signal(stopping);
 }
 
 bool write_months(Import& im, int* days_kept)
 {
-    std::map<Month, MonthWrite> months;
-    for (const ImportDay& d : im.days) months[d.month].days.push_back(&d);
-    bool ok = open_months(im, months);
-    if (ok) {
-        for (auto& [month, w] : months) {
-            std::memcpy(w.records, w.store->loaded().data(), MONTH_FILE_SIZE);
-            w.is_new = w.store->is_new();
-            if (w.is_new) stamp_dates(w.records, month);
-            for (const ImportDay* d : w.days) apply_day(im, w, *d);
-            *days_kept += w.days_kept;
-        }
-        ok = save_months(months);
+    std::map<Month, MonthDays> months;
+    for (const CsvDay& d : im.days.days) months[d.month].push_back(&d);
+    if (!months_are_free(im, months)) return false;
+    CatchEndingSignals catching(note_stop);
+    size_t done = 0, failed = 0;
+    for (const auto& [month, days] : months) {
+        stop_if_asked(done, months.size());
+        HoldEndingSignals hold;
+        failed += !write_month(im, month, days, days_kept);
+        done++;
     }
-    for (auto& [month, w] : months)
-        if (w.store) w.store->close();
-    return ok;
+    stop_if_asked(done, months.size());
+    if (failed > 0)
+        std::fprintf(stderr,
+                     "diary98 import: %zu of %zu months not written; running the same import "
+                     "again writes them\n",
+                     failed, months.size());
+    return failed == 0;
+}
+
+void report_unlisted(const Listing& listing, const char* what)
+{
+    if (int n = listing.unlisted(); n > 0)
+        std::fprintf(stderr, "diary98 import: %d more %s not listed\n", n, what);
 }
 
 int parse_options(int argc, char** argv, Options* options)
@@ -399,38 +364,29 @@ int parse_options(int argc, char** argv, Options* options)
     return data_home ? use_data_home(argv[0], dir_given, true, &options->dir) : -1;
 }
 
-bool read_file(const std::string& path, std::string* bytes)
-{
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes->append(buffer, n);
-    bool ok = !std::ferror(in);
-    std::fclose(in);
-    return ok;
-}
-
 }  // namespace
 
 int run_import(int argc, char** argv)
 {
     Import im;
     if (int status = parse_options(argc, argv, &im.options); status >= 0) return status;
-    std::string text;
-    if (!read_file(im.options.csv, &text)) {
-        std::perror(("diary98 import: " + im.options.csv).c_str());
+    bool readable = false;
+    std::string error;
+    if (!read_days(im, &readable, &error)) {
+        std::fprintf(stderr, "diary98 import: %s: %s\n", im.options.csv.c_str(), error.c_str());
         return EXIT_USAGE;
     }
-    bool readable = read_days(im, read_csv(text));
-    if (!readable || (im.refused > 0 && !im.options.skip_bad)) {
+    report_unlisted(im.refusals, "refusals");
+    if (!readable || (im.refusals.count > 0 && !im.options.skip_bad)) {
         std::fprintf(stderr, "diary98 import: nothing written%s\n",
                      readable ? " (--skip-bad imports the other rows)" : "");
         return EXIT_INCOMPLETE;
     }
     int days_kept = 0;
     bool written = write_months(im, &days_kept);
+    report_unlisted(im.conflicts, "differing fields");
     if (days_kept > 0)
         std::fprintf(stderr, "diary98 import: %d %s kept as they were (--replace overwrites)\n",
                      days_kept, days_kept == 1 ? "day" : "days");
-    return written && days_kept == 0 && im.refused == 0 ? EXIT_DONE : EXIT_INCOMPLETE;
+    return written && days_kept == 0 && im.refusals.count == 0 ? EXIT_DONE : EXIT_INCOMPLETE;
 }

@@ -71,9 +71,3 @@ ReadResult read_month_file(const std::string& path, MonthRecords* image, std::st
     close(fd);
     return ok ? ReadResult::read : ReadResult::failed;
 }
-
-std::optional<Month> month_of_file(const std::string& path, const MonthRecords& image)
-{
-    if (auto month = month_of_records(image.records)) return month;
-    return month_of_file_name(path);
-}

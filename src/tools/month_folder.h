@@ -27,7 +27,3 @@ enum class ReadResult { read, missing, failed };
 // the records from the start, the rest stay zero. A path that is no regular
 // file fails, with *error set.
 ReadResult read_month_file(const std::string& path, MonthRecords* image, std::string* error);
-
-// The month a file holds: its records' when day 1 holds a valid date, else
-// its name's.
-std::optional<Month> month_of_file(const std::string& path, const MonthRecords& image);

@@ -20,6 +20,8 @@ static_assert(std::size(subcommand_runs) == std::size(subcommands));
 
 }  // namespace
 
+bool standard_output_was_closed = false;
+
 int run_subcommand(const Subcommand& command, int argc, char** argv)
 {
     // getopt's own messages then name the subcommand: "diary98 export: unrecognized option".

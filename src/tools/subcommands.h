@@ -31,6 +31,10 @@ const Subcommand* find_subcommand(const char* name);
 // diary98-tools only.
 int run_subcommand(const Subcommand& command, int argc, char** argv);
 
+// Descriptor 1 was closed when the program started (`diary98 export >&-`):
+// what goes to standard output goes nowhere.
+extern bool standard_output_was_closed;
+
 // The options export and chart share; what follows them are the arguments.
 struct FolderOptions {
     std::string dir = ".";   // --dir, -d, or --data-home: the folder of the month files

@@ -160,6 +160,14 @@ TEST_F(ChartTest, ALongRangeTakesAPageForEachThreeMonths)
     EXPECT_NE(text.find("2026年9月"), std::string::npos);
 }
 
+TEST_F(ChartTest, TenYearsAreTheLongestRange)
+{
+    Outcome r = run({"chart", "2017-01", "2026-12", "-o", "ten.pdf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string info = command_output("pdfinfo '" + (dir_ / "ten.pdf").string() + "'");
+    EXPECT_NE(info.find("Pages:           40"), std::string::npos) << info;
+}
+
 TEST_F(ChartTest, PngAndSvgComeFromTheSameDrawing)
 {
     Outcome png = run({"chart", "2026-10", "2026-10", "-o", "chart.png"});
@@ -248,6 +256,11 @@ TEST_F(ChartTest, WrongRangesNamesAndFoldersAreRefusedAndNothingIsWritten)
         {{"chart", "abc", "-o", "c.pdf"}, 2, "abc: not a month"},
         {{"chart", "2026-10", "2026-11", "2026-12", "-o", "c.pdf"}, 2, "at most two months"},
         {{"chart", "-o", "c.gif"}, 2, "c.gif: the name must end in .pdf, .png or .svg"},
+        {{"chart", "1900-01", "9999-12", "-o", "c.pdf"},
+         2,
+         "1900-01 to 9999-12 is 97200 months; a chart covers at most 120 (chart them in parts)"},
+        {{"chart", "2016-12", "2026-12", "-o", "c.pdf"}, 2, "is 121 months"},
+        {{"chart", "1990-01", "-o", "c.pdf"}, 2, "1990-01 to 2026-12 is 444 months"},
         {{"chart", "--frobnicate"}, 2, "unrecognized option"},
         {{"chart", "--dir", "empty", "-o", "c.pdf"}, 1, "no month files in empty"},
         {{"chart", "--dir", "missing", "-o", "c.pdf"}, 1, "missing: No such file or directory"},

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -81,10 +82,17 @@ class CommandTest : public ::testing::Test {
     void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     // diary98 with these arguments, started in the test's folder, with these
-    // variables added to (or replaced in) the test's environment.
+    // variables added to (or replaced in) the test's environment; in_child
+    // runs in the new process just before the program starts (limits, a
+    // descriptor closed).
     using Environment = std::vector<std::pair<std::string, std::string>>;
     Outcome run(const std::vector<std::string>& arguments,
-                const Environment& environment = {}) const
+                const std::function<void()>& in_child) const
+    {
+        return run(arguments, {}, in_child);
+    }
+    Outcome run(const std::vector<std::string>& arguments, const Environment& environment = {},
+                const std::function<void()>& in_child = {}) const
     {
         std::filesystem::path out = dir_ / ".stdout", err = dir_ / ".stderr";
         pid_t pid = fork();
@@ -94,6 +102,7 @@ class CommandTest : public ::testing::Test {
             FILE* o = std::freopen(out.c_str(), "w", stdout);
             FILE* e = std::freopen(err.c_str(), "w", stderr);
             if (!o || !e) _exit(127);
+            if (in_child) in_child();
             std::vector<char*> argv{const_cast<char*>(DIARY98_BINARY)};
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);

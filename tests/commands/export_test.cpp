@@ -95,6 +95,54 @@ TEST_F(ExportTest, DamagedRecordsGoOutAsFarAsTheyAreSoundAndAreReported)
                   file + ", day 31: the record lies past the month's last day (not exported)\n");
 }
 
+TEST_F(ExportTest, ACellASpreadsheetWouldRunGoesOutAfterAnApostrophe)
+{
+    MonthRecords m(november);
+    m.day(1, "36.5", "1", "=cmd|' /C calc'!A0")
+        .day(2, "-", "", "@SUM(1+1)")
+        .day(3, "-0.5", "-1", "+1+1")
+        .day(4, "", "", "-1-1")
+        .day(5, "", "", "\tx")
+        .day(6, "", "", "'=x")         // an apostrophe of the text's own before a formula
+        .day(7, "", "", "'90s")        // and before none
+        .day(8, "=1+1", "@1", "a=b");  // numeric fields that are no typed numbers
+    write_month(november, m);
+
+    Outcome r = run({"export"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "date,temperature,sex,diary\r\n"
+                     "2026-11-01,36.5,1,'=cmd|' /C calc'!A0\r\n"
+                     "2026-11-02,-,,'@SUM(1+1)\r\n"
+                     "2026-11-03,-0.5,-1,'+1+1\r\n"
+                     "2026-11-04,,,'-1-1\r\n"
+                     "2026-11-05,,,'\tx\r\n"
+                     "2026-11-06,,,''=x\r\n"
+                     "2026-11-07,,,'90s\r\n"
+                     "2026-11-08,'=1+1,'@1,a=b\r\n");
+}
+
+TEST_F(ExportTest, AFileCopiedFromAnotherMonthGoesOutAsTheMonthOfItsNameWithAWarning)
+{
+    MonthRecords copied(november);
+    copied.day(5, "36.5").day(30, "36.6");
+    write_month(november, copied);
+    write_month(december, copied);  // cp nore12611.dat nore12612.dat
+
+    Outcome r = run({"export", "-o", "all.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "diary98 export: ./nore12612.dat: its records are dated 2026-11, its name is "
+                     "2026-12's (a copy of another month?): exported as 2026-12\n");
+    EXPECT_EQ(read_bytes(dir_ / "all.csv"), "date,temperature,sex,diary\r\n"
+                                            "2026-11-05,36.5,,\r\n"
+                                            "2026-11-30,36.6,,\r\n"
+                                            "2026-12-05,36.5,,\r\n"
+                                            "2026-12-30,36.6,,\r\n");
+    // No day twice: the CSV comes back in.
+    std::filesystem::create_directory(dir_ / "back");
+    Outcome imported = run({"import", "all.csv", "--dir", "back"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+}
+
 TEST_F(ExportTest, AMonthOrFileThatIsNotThereOrAWrongOptionWritesNothing)
 {
     write_month(november, MonthRecords(november).day(1, "36.1"));

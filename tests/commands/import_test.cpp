@@ -62,6 +62,33 @@ TEST_F(ImportTest, ExportThenImportIntoAnEmptyFolderGivesTheSameBytes)
     EXPECT_EQ(again.err, "");
 }
 
+TEST_F(ImportTest, FormulaCellsAndTextsOfApostrophesComeBackAsTheyWere)
+{
+    MonthRecords m(october);
+    const char* texts[] = {
+        "=cmd|' /C calc'!A0", "@SUM(1+1)", "+1+1", "-1-1", "'=x", "''@y", "'90s", "'", "''", "a=b"};
+    int day = 1;
+    for (const char* text : texts) m.day(day++, "", "", text);
+    m.day(day, "-").day(day + 1, "-0.5", "-1");
+    write_month(october, m);
+
+    Outcome first = run({"export", "-o", "first.csv"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::filesystem::create_directory(dir_ / "back");
+    Outcome imported = run({"import", "first.csv", "--dir", "back"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(read_bytes(dir_ / "back" / month_file_name(october)), m.bytes());
+    Outcome second = run({"export", "--dir", "back", "-o", "second.csv"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(read_bytes(dir_ / "second.csv"), read_bytes(dir_ / "first.csv"));
+
+    // A guarded cell of a CSV made elsewhere loses that ' only.
+    write_bytes(dir_ / "in.csv", "date,diary\n2026-11-01,'=1+1\n2026-11-02,'x\n");
+    ASSERT_EQ(run({"import", "in.csv", "--dir", "back"}).status, 0);
+    EXPECT_EQ(read_bytes(dir_ / "back" / month_file_name({2026, 11})),
+              MonthRecords({2026, 11}).day(1, "", "", "=1+1").day(2, "", "", "'x").bytes());
+}
+
 TEST_F(ImportTest, TheTemperatureGetsTheBarEndTheFieldEditGivesIt)
 {
     write_bytes(dir_ / "in.csv",

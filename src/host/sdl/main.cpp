@@ -67,9 +67,10 @@ bool make_data_folder(const MonthChoice& choice)
 
 int main(int argc, char** argv)
 {
-    sudden_end_prepare();
-    // `diary98 export ...` and the other subcommands: no machine, no window.
+    // `diary98 export ...` and the other subcommands: no machine, no window;
+    // handed over first, with the descriptors as they were given.
     if (argc > 1 && find_subcommand(argv[1])) run_subcommand_program(argv);
+    sudden_end_prepare();
     CommandLine line = read_command_line(argc, argv);
     if (line.action != CommandLineAction::open_diary) return answer_without_diary(line);
     if (!make_data_folder(line.choice)) return cannot_start_status;

@@ -1,0 +1,100 @@
+// The diary's CSV, as `diary98 export` writes it and `diary98 import` reads
+// it back: UTF-8, a header, then a line for each day that holds anything.
+//
+//   date,temperature,sex,diary
+//   2026-11-03,36.45,1,"病院へ、薬をもらう"
+//   2026-11-04,36.5,,'=1+1
+//
+// A cell a spreadsheet would run as a formula goes out with a ' before it,
+// which import takes off again (csv_file.h). A temperature or SEX as the
+// diary's editor takes it (digits, '.' and '-') names no function, cell or
+// command, so it goes out as it is and a spreadsheet reads -0.5 as the
+// number; any other text of those fields (a damaged or foreign record) is
+// guarded as the diary text is.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "month/month_format.h"
+#include "tools/csv_file.h"
+
+enum DayField { field_temperature, field_sex, field_diary, day_field_count };
+inline constexpr const char* day_field_names[day_field_count] = {"temperature", "SEX",
+                                                                 "diary text"};
+
+// What the diary's editor lets into the temperature and SEX fields.
+bool is_typed_number(std::string_view text);
+
+// --- export ------------------------------------------------------------------------
+
+// "date,temperature,sex,diary"
+void append_csv_header(std::string& csv);
+
+// Something wrong with the record of a day, as a line of the export's report.
+using RecordReport = std::function<void(int day, const std::string& what)>;
+
+// The rows of the days of month that hold anything, from its 31 records,
+// dated as the days of month. dated_as is the month its records are meant
+// to carry: a record dated otherwise is reported (and exported as the day it
+// is), as is every text that is not sound and a record past the month's end
+// that holds anything.
+void append_month_rows(std::string& csv, Month month, Month dated_as, const DayRecord* records,
+                       const RecordReport& report);
+
+// --- import ------------------------------------------------------------------------
+
+// One day of a CSV: the Shift JIS texts it brings; none for an empty field.
+struct CsvDay {
+    int line;
+    Month month;
+    int day;
+    std::optional<std::string> fields[day_field_count];
+};
+
+// Takes the records of a CSV one by one, its header first: the export's
+// columns, or drip's (date and temperature.value; its other columns are not
+// the diary's). Each day it can take goes to days; a row that does not fit
+// the diary is refused with its line, and so is a day already taken.
+class CsvDayReader {
+  public:
+    using Refusal = std::function<void(int line, const std::string& why)>;
+    explicit CsvDayReader(Refusal refuse) : refuse_(std::move(refuse)) {}
+
+    void take(const CsvRow& row);
+    // False after a header that names no date or no field of the diary's:
+    // nothing of that CSV is the diary's.
+    bool readable() const { return readable_; }
+
+    std::vector<CsvDay> days;
+
+  private:
+    struct Columns {
+        int date = -1;
+        int fields[day_field_count] = {-1, -1, -1};
+        size_t count = 0;
+    };
+    void take_header(const CsvRow& header);
+    bool take_day(const CsvRow& row, CsvDay* day);
+    std::optional<std::string> field_text(int line, DayField f, std::string_view cell, bool* bad);
+
+    Refusal refuse_;
+    std::optional<Columns> columns_;
+    bool readable_ = true;
+    std::map<std::pair<Month, int>, int> seen_;  // the line each day came on
+};
+
+enum class DayOutcome { same, written, kept };
+// A field of the day that held a value other than the CSV's.
+using Conflict = std::function<void(DayField f, std::string_view held)>;
+// Writes the day's fields into records (its month's 31). A day that holds
+// other values is kept whole, each such field told to conflict, unless
+// replace; a written day gets the bar end the field edit gives it.
+DayOutcome apply_day(DayRecord* records, const CsvDay& day, bool replace, const Conflict& conflict);
+
+// The text a field of r holds, as the diary shows it: up to its terminator,
+// never past the field.
+std::string_view held_text(const DayRecord& r, DayField f);
