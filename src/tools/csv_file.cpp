@@ -49,7 +49,10 @@ void append_csv_row(std::string& out, const std::vector<std::string_view>& field
 std::string guarded_cell(std::string_view text)
 {
     if (!is_apostrophes_then_formula(text)) return std::string(text);
-    return "'" + std::string(text);
+    // Appended, not "'" + text: GCC 12's optimiser warns falsely of an overlap there.
+    std::string guarded(1, '\'');
+    guarded.append(text);
+    return guarded;
 }
 
 std::string_view unguarded_cell(std::string_view cell)
