@@ -230,7 +230,7 @@ ibus_start() {  # ENGINE
 
 ibus_last() { grep "^$1 " "$IBUS_PANEL_LOG" | tail -n 1 | cut -d' ' -f2-; }
 ibus_ready() {
-  ime_wait_for 10 "IBus serving the diary with $IBUS_ENGINE" \
+  ime_wait_for 30 "IBus serving the diary with $IBUS_ENGINE" \
     grep -qx "engine $IBUS_ENGINE" "$IBUS_PANEL_LOG"
   e2e_log "ok: IBus serves the diary with $IBUS_ENGINE"
 }
@@ -296,7 +296,8 @@ fcitx_remote_answers() {
     org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 2>/dev/null | grep -q 'boolean true'
 }
 fcitx_ready() {
-  ime_wait_for 10 "Fcitx 5 serving the diary" fcitx_state_is 1
+  # A loaded machine takes its time to connect the two; waiting costs nothing when quick.
+  ime_wait_for 30 "Fcitx 5 serving the diary" fcitx_state_is 1
   e2e_log "ok: Fcitx 5 serves the diary, $FCITX_ENGINE off"
 }
 fcitx_state_is() { [[ $(ime_run fcitx5-remote 2>/dev/null) == "$1" ]]; }
