@@ -27,7 +27,7 @@ mknod -m 0660 /dev/chart.pdf c 1 3
 mknod -m 0660 /dev/disk b 240 0  # a block device of no driver: never written, whatever happens
 ln -s /proc/self/fd/1 /dev/stdout
 fail() { echo "FAIL: $*" >&2; exit 1; }
-kind() { stat -c '%F %a' "$1"; }
+kind() { LC_ALL=C stat -c '%F %a' "$1"; }  # stat names the kind in the user's language
 expect_kind() {
   [[ $(kind "$1") == "$2" ]] || fail "$1 is now $(kind "$1"), not $2"
 }
