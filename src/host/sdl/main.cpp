@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/diary.h"
-#include "host/sdl/cache_folder.h"
+#include "host/common/cache_folder.h"
 #include "host/sdl/command_line.h"
 #include "host/common/data_home.h"
 #include "host/common/message_catalog.h"
