@@ -5,16 +5,19 @@
 
 #include "i18n/i18n.h"
 
+// A synopsis goes on over lines indented under "diary98 NAME ".
 const Subcommand subcommands[3] = {
     {"export",
-     "export [--dir DIR | --data-home] [MONTH|FILE]... [--bom | --encoding shift_jis] "
-     "[-o OUT.csv]",
-     N_("the days of the months as one CSV (UTF-8, or Shift JIS for older spreadsheets)")},
+     "export [--dir DIR | --data-home] [MONTH|FILE]...\n"
+     "                 [--bom | --encoding shift_jis] [-o OUT.csv]",
+     N_("the days of the months as one CSV, for spreadsheets too")},
     {"import",
-     "import FILE.csv [--dir DIR | --data-home] [--encoding utf-8|shift_jis] [--replace] "
-     "[--skip-bad]",
-     N_("days from a CSV (as export writes it or a spreadsheet saves it) into the month files")},
-    {"chart", "chart [--dir DIR | --data-home] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg] [--open]",
+     "import FILE.csv [--dir DIR | --data-home]\n"
+     "                 [--encoding utf-8|shift_jis] [--replace] [--skip-bad]",
+     N_("days from a CSV (export's or a spreadsheet's) into the month files")},
+    {"chart",
+     "chart [--dir DIR | --data-home] [FROM [TO]]\n"
+     "                 [-o OUT.pdf|OUT.png|OUT.svg] [--open]",
      N_("a printable temperature chart with the coverline")},
 };
 
