@@ -250,9 +250,8 @@ void CsvDayReader::take_header(const CsvRow& header)
     bool any =
         c.fields[field_temperature] >= 0 || c.fields[field_sex] >= 0 || c.fields[field_diary] >= 0;
     if (c.date < 0 || !any) {
-        refuse_(header.line, _("the header names no date column (date or 日付) and none of "
-                               "temperature, temperature.value or 体温, sex, SEX or 性交, diary, "
-                               "日記 or メモ"));
+        refuse_(header.line, _("the header names no date column and none of temperature, "
+                               "temperature.value, sex or diary"));
         readable_ = false;
         return;
     }
@@ -275,7 +274,7 @@ bool CsvDayReader::take_day(const CsvRow& row, CsvDay* day)
     std::optional<CsvDay> parsed = parse_date(date);
     if (!parsed) {
         refuse_(row.line,
-                formatted(_("\"%s\" is no day (YYYY-MM-DD or YYYY/MM/DD, 1900 to 9999)"),
+                formatted(_("\"%s\" is no day (YYYY-MM-DD, 1900 to 9999)"),
                           date.c_str()));
         return false;
     }

@@ -422,7 +422,7 @@ int run_import(int argc, char** argv)
     report_unlisted(im.conflicts, _("diary98 import: %d more differing fields not listed\n"));
     if (days_kept > 0)
         std::fprintf(stderr,
-                     ngettext("diary98 import: %d day kept as it was (--replace overwrites)\n",
+                     ngettext("diary98 import: %d day kept as they were (--replace overwrites)\n",
                               "diary98 import: %d days kept as they were (--replace overwrites)\n",
                               days_kept),
                      days_kept);

@@ -10,6 +10,7 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/diary98-install.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 usr=$root/usr
+export LC_ALL= LANGUAGE= LC_MESSAGES=C  # English, as compared below, unless a check says otherwise
 
 failures=0
 fail() {
