@@ -267,8 +267,8 @@ StoreStatus MonthStore::take_lock(StoreError* error)
         if (!found && errno != ENOENT)
             return fail_with(StoreStatus::cannot_open, shown, errno, error);
         if (found && !S_ISREG(before.st_mode))
-            return fail(StoreStatus::cannot_open, shown, _("not a regular file, not the diary's lock"),
-                        error);
+            return fail(StoreStatus::cannot_open, shown,
+                        _("not a regular file, not the diary's lock"), error);
         if (found && before.st_uid != geteuid())
             return fail(StoreStatus::cannot_open, shown,
                         _("another user's file, not the diary's lock"), error);
@@ -439,11 +439,12 @@ void MonthStore::read_recovery()
     if (at_own == RecoveryEntry::missing || at_own == RecoveryEntry::moved_aside) {
         use_recovery_name(own);
         note(at_usual == RecoveryEntry::foreign ? RecoveryNote::foreign : RecoveryNote::unusable,
-             formatted(at_usual == RecoveryEntry::foreign
-                           ? _("%s: another user's file, left as it is; the unsaved edits are "
-                               "kept in %s")
-                           : _("%s: cannot be used, left as it is; the unsaved edits are kept in %s"),
-                       shown_usual.c_str(), shown_recovery_.c_str()));
+             formatted(
+                 at_usual == RecoveryEntry::foreign
+                     ? _("%s: another user's file, left as it is; the unsaved edits are "
+                         "kept in %s")
+                     : _("%s: cannot be used, left as it is; the unsaved edits are kept in %s"),
+                 shown_usual.c_str(), shown_recovery_.c_str()));
         return;
     }
     recovery_blocked_ = true;
@@ -625,8 +626,8 @@ StoreStatus MonthStore::save(MonthBytes image, bool overwrite_changes, StoreErro
         return fail(StoreStatus::cannot_write, here, _("replaced by another user's file meanwhile"),
                     error);
     if (found && current.st_size > MONTH_FILE_LIMIT)
-        return fail(StoreStatus::cannot_write, here, _("grown far longer than a month file meanwhile"),
-                    error);
+        return fail(StoreStatus::cannot_write, here,
+                    _("grown far longer than a month file meanwhile"), error);
     int as_known = found && !overwrite_changes ? is_as_known(current) : 0;
     if (as_known < 0) return fail_with(StoreStatus::cannot_write, here, errno, error);
     if (!overwrite_changes && !as_known)

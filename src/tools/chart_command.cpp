@@ -22,26 +22,26 @@
 
 namespace {
 
-constexpr char usage[] = N_(
-    "Usage: diary98 chart [--dir DIR | --data-home] [FROM [TO]]\n"
-    "                     [-o OUT.pdf|OUT.png|OUT.svg] [--open]\n"
-    "Draws the temperatures of the months FROM to TO (2026-11, 2026/11 or 202611;\n"
-    "default: the last three months that have files in DIR; FROM alone: up to the\n"
-    "last month that has a file) as one line, with the coverline and the shift of\n"
-    "the three-over-six rule, the SEX marks and the diary texts. A4 landscape,\n"
-    "three months a page. The coverline is a charting aid, not a method of\n"
-    "contraception.\n"
-    "  -d, --dir DIR   the folder of the month files (default: the current one)\n"
-    "  --data-home     the desktop menu's folder, as diary98 --data-home uses it\n"
-    "  -o, --output OUT  the file to write; its ending chooses PDF, PNG or SVG\n"
-    "                  (default: chart-FROM-TO.pdf)\n"
-    "  --open          show the chart in the desktop's viewer (xdg-open) once it is\n"
-    "                  written; without -o it is written to ~/.cache/diary98/charts.\n"
-    "                  Without a terminal, what went wrong is told on the desktop.\n"
-    "  -h, --help      this text\n"
-    "A chart covers at most 120 months (ten years, 40 pages).\n"
-    "Exit status: 0 done, 1 no month to chart or the chart could not be written or\n"
-    "shown, 2 a wrong command line.\n");
+constexpr char usage[] =
+    N_("Usage: diary98 chart [--dir DIR | --data-home] [FROM [TO]]\n"
+       "                     [-o OUT.pdf|OUT.png|OUT.svg] [--open]\n"
+       "Draws the temperatures of the months FROM to TO (2026-11, 2026/11 or 202611;\n"
+       "default: the last three months that have files in DIR; FROM alone: up to the\n"
+       "last month that has a file) as one line, with the coverline and the shift of\n"
+       "the three-over-six rule, the SEX marks and the diary texts. A4 landscape,\n"
+       "three months a page. The coverline is a charting aid, not a method of\n"
+       "contraception.\n"
+       "  -d, --dir DIR   the folder of the month files (default: the current one)\n"
+       "  --data-home     the desktop menu's folder, as diary98 --data-home uses it\n"
+       "  -o, --output OUT  the file to write; its ending chooses PDF, PNG or SVG\n"
+       "                  (default: chart-FROM-TO.pdf)\n"
+       "  --open          show the chart in the desktop's viewer (xdg-open) once it is\n"
+       "                  written; without -o it is written to ~/.cache/diary98/charts.\n"
+       "                  Without a terminal, what went wrong is told on the desktop.\n"
+       "  -h, --help      this text\n"
+       "A chart covers at most 120 months (ten years, 40 pages).\n"
+       "Exit status: 0 done, 1 no month to chart or the chart could not be written or\n"
+       "shown, 2 a wrong command line.\n");
 
 // What a run with --open tells the desktop when it fails.
 struct ChartRun {
@@ -57,7 +57,7 @@ void complain(const std::string& message)
     std::fprintf(stderr, "diary98 chart: %s\n", message.c_str());
     if (!this_run.open || !standard_error_is_unseen()) return;
     tell_on_desktop(this_run.written ? _("The temperature chart could not be shown")
-                                    : _("The temperature chart could not be made"),
+                                     : _("The temperature chart could not be made"),
                     message);
 }
 

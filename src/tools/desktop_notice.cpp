@@ -25,8 +25,8 @@ bool session_bus_is_there()
         return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat st {};
-    return runtime && *runtime &&
-           stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
 }
 
 // The Notify call of the desktop notifications specification.
@@ -50,8 +50,8 @@ bool show_message_box(const std::string& summary, const std::string& body)
 {
 #ifdef DIARY98_WITH_MESSAGE_BOX
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, summary.c_str(), body.c_str(),
-                                    nullptr) == 0;
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, summary.c_str(), body.c_str(), nullptr) ==
+           0;
 #else
     (void)summary;
     (void)body;

@@ -165,14 +165,15 @@ std::string plain_number(std::string_view text)
     return fraction.empty() ? plain : plain + "." + std::string(fraction);
 }
 
-// A number the field cannot hold as written, made as long as it can be
-// without changing its value: the zeros at the end of its fraction, then
-// the point, taken off one by one ("36.500" is "36.50", "36.000" "36").
+// A number the field cannot hold as written, made short enough without
+// changing its value: the zeros at the end of its fraction taken off one
+// by one, and the point when no fraction is left ("36.500" is "36.50",
+// "36.0000" "36.00"; a SEX of "1.0", in two characters, "1").
 std::string fitted_number(std::string text, size_t limit)
 {
-    if (text.find('.') == std::string::npos) return text;
+    if (text.size() <= limit || text.find('.') == std::string::npos) return text;
     while (text.size() > limit && text.back() == '0') text.pop_back();
-    if (text.size() > limit && text.back() == '.') text.pop_back();
+    if (text.back() == '.') text.pop_back();
     return text;
 }
 
@@ -266,16 +267,15 @@ bool CsvDayReader::take_day(const CsvRow& row, CsvDay* day)
     if (all_empty) return false;
     const Columns& c = *columns_;
     if (row.fields.size() != c.count) {
-        refuse_(row.line, formatted(_("%zu fields where the header has %zu"), row.fields.size(),
-                                    c.count));
+        refuse_(row.line,
+                formatted(_("%zu fields where the header has %zu"), row.fields.size(), c.count));
         return false;
     }
     const std::string& date = row.fields[static_cast<size_t>(c.date)];
     std::optional<CsvDay> parsed = parse_date(date);
     if (!parsed) {
         refuse_(row.line,
-                formatted(_("\"%s\" is no day (YYYY-MM-DD, 1900 to 9999)"),
-                          date.c_str()));
+                formatted(_("\"%s\" is no day (YYYY-MM-DD, 1900 to 9999)"), date.c_str()));
         return false;
     }
     *day = std::move(*parsed);
@@ -304,8 +304,8 @@ std::optional<std::string> CsvDayReader::field_text(int line, DayField f, std::s
                                   "and -)"),
                                 name, text.c_str()));
     } else if (has_control_character(text)) {
-        refuse_(line, formatted(_("the %s holds a control character (a line break or a tab)"),
-                                name));
+        refuse_(line,
+                formatted(_("the %s holds a control character (a line break or a tab)"), name));
     } else if (EncodedText e = encode_sjis(text); e.not_utf8) {
         refuse_(line, formatted(cp932 ? _("the %s holds bytes that are not Shift JIS (CP932)")
                                       : _("the %s is not UTF-8"),
@@ -314,8 +314,8 @@ std::optional<std::string> CsvDayReader::field_text(int line, DayField f, std::s
         refuse_(line, formatted(_("the %s holds %s, which Shift JIS cannot hold"), name,
                                 e.unconvertible.c_str()));
     } else if (e.sjis.size() > limit && f != field_diary) {
-        refuse_(line, formatted(_("the %s %s is longer than %zu characters"), name, text.c_str(),
-                                limit));
+        refuse_(line,
+                formatted(_("the %s %s is longer than %zu characters"), name, text.c_str(), limit));
     } else if (e.sjis.size() > limit) {
         refuse_(line, formatted(_("the %s is %zu bytes in Shift JIS, more than %zu (%zu "
                                   "double-byte characters)"),

@@ -29,27 +29,27 @@
 
 namespace {
 
-constexpr char usage[] = N_(
-    "Usage: diary98 export [--dir DIR | --data-home] [MONTH|FILE]...\n"
-    "                      [--bom | --encoding shift_jis] [-o OUT.csv]\n"
-    "Writes the days of the months (default: every month file in DIR, oldest first)\n"
-    "as one CSV with the columns date,temperature,sex,diary.\n"
-    "  MONTH          2026-11, 2026/11 or 202611: its month file in DIR\n"
-    "  FILE           a month file by its path\n"
-    "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
-    "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
-    "  --bom          UTF-8 with a byte order mark: pick this for Excel or LibreOffice,\n"
-    "                 which then open the file by a double-click with its Japanese\n"
-    "  --encoding shift_jis  Shift JIS (Windows' code page 932): only for an older\n"
-    "                 spreadsheet that reads nothing else (default: utf-8, UTF-8\n"
-    "                 without a byte order mark, for other programs)\n"
-    "  -o, --output OUT.csv  write there instead of standard output\n"
-    "  -h, --help     this text\n"
-    "A text that a spreadsheet would run as a formula (it starts with = + - @) is\n"
-    "written with a ' before it; diary98 import takes that ' off again, and reads\n"
-    "back what a spreadsheet saves in any of the three.\n"
-    "Exit status: 0 done, 1 a record was damaged (reported; the rest is exported)\n"
-    "or the output could not be written, 2 a wrong command line.\n");
+constexpr char usage[] =
+    N_("Usage: diary98 export [--dir DIR | --data-home] [MONTH|FILE]...\n"
+       "                      [--bom | --encoding shift_jis] [-o OUT.csv]\n"
+       "Writes the days of the months (default: every month file in DIR, oldest first)\n"
+       "as one CSV with the columns date,temperature,sex,diary.\n"
+       "  MONTH          2026-11, 2026/11 or 202611: its month file in DIR\n"
+       "  FILE           a month file by its path\n"
+       "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
+       "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
+       "  --bom          UTF-8 with a byte order mark: pick this for Excel or LibreOffice,\n"
+       "                 which then open the file by a double-click with its Japanese\n"
+       "  --encoding shift_jis  Shift JIS (Windows' code page 932): only for an older\n"
+       "                 spreadsheet that reads nothing else (default: utf-8, UTF-8\n"
+       "                 without a byte order mark, for other programs)\n"
+       "  -o, --output OUT.csv  write there instead of standard output\n"
+       "  -h, --help     this text\n"
+       "A text that a spreadsheet would run as a formula (it starts with = + - @) is\n"
+       "written with a ' before it; diary98 import takes that ' off again, and reads\n"
+       "back what a spreadsheet saves in any of the three.\n"
+       "Exit status: 0 done, 1 a record was damaged (reported; the rest is exported)\n"
+       "or the output could not be written, 2 a wrong command line.\n");
 
 // How the CSV's text is written.
 enum class CsvOutput { utf8, utf8_with_bom, cp932 };

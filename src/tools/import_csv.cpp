@@ -37,31 +37,31 @@
 
 namespace {
 
-constexpr char usage[] = N_(
-    "Usage: diary98 import FILE.csv [--dir DIR | --data-home] [--encoding utf-8|shift_jis]\n"
-    "                      [--replace] [--skip-bad]\n"
-    "Writes the days of a CSV (with a header: date,temperature,sex,diary as diary98\n"
-    "export writes it, or 日付,体温,SEX or 性交,日記 or メモ, or drip's date and\n"
-    "temperature.value) into the month files of DIR, creating the months that have\n"
-    "none. Days not in the CSV and empty fields keep what they had. What a\n"
-    "spreadsheet saves is read as it is: UTF-8 with or without a byte order mark,\n"
-    "or Shift JIS (Windows' code page 932) when the file is not UTF-8; dates as\n"
-    "2026-12-01, 2026/12/01 or 2026/12/1; a temperature written back as 36.50 or 36\n"
-    "is the same as 36.5 or 36.0, and one too long for its 5 characters loses the\n"
-    "zeros at its end.\n"
-    "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
-    "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
-    "  --encoding utf-8|shift_jis  read the file as that, whatever it looks like\n"
-    "  --replace      overwrite a day that holds other values (otherwise it is kept\n"
-    "                 and listed)\n"
-    "  --skip-bad     import the good rows when some are refused (otherwise nothing\n"
-    "                 is written)\n"
-    "  -h, --help     this text\n"
-    "A CSV of more than 100000 lines, or with a row over 64 KiB, is refused whole;\n"
-    "at most 100 refused rows and 100 kept days are listed. An import cut short\n"
-    "leaves each month whole: running it again finishes it.\n"
-    "Exit status: 0 every row is in the month files, 1 a row was refused, a day was\n"
-    "kept or a month could not be written, 2 a wrong command line.\n");
+constexpr char usage[] =
+    N_("Usage: diary98 import FILE.csv [--dir DIR | --data-home] [--encoding utf-8|shift_jis]\n"
+       "                      [--replace] [--skip-bad]\n"
+       "Writes the days of a CSV (with a header: date,temperature,sex,diary as diary98\n"
+       "export writes it, or 日付,体温,SEX or 性交,日記 or メモ, or drip's date and\n"
+       "temperature.value) into the month files of DIR, creating the months that have\n"
+       "none. Days not in the CSV and empty fields keep what they had. What a\n"
+       "spreadsheet saves is read as it is: UTF-8 with or without a byte order mark,\n"
+       "or Shift JIS (Windows' code page 932) when the file is not UTF-8; dates as\n"
+       "2026-12-01, 2026/12/01 or 2026/12/1; a temperature written back as 36.50 or 36\n"
+       "is the same as 36.5 or 36.0, and one too long for its 5 characters loses the\n"
+       "zeros at its end.\n"
+       "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
+       "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
+       "  --encoding utf-8|shift_jis  read the file as that, whatever it looks like\n"
+       "  --replace      overwrite a day that holds other values (otherwise it is kept\n"
+       "                 and listed)\n"
+       "  --skip-bad     import the good rows when some are refused (otherwise nothing\n"
+       "                 is written)\n"
+       "  -h, --help     this text\n"
+       "A CSV of more than 100000 lines, or with a row over 64 KiB, is refused whole;\n"
+       "at most 100 refused rows and 100 kept days are listed. An import cut short\n"
+       "leaves each month whole: running it again finishes it.\n"
+       "Exit status: 0 every row is in the month files, 1 a row was refused, a day was\n"
+       "kept or a month could not be written, 2 a wrong command line.\n");
 
 // Far beyond any diary (a hundred years of days are 36,525 lines, a row of
 // the export at most about 300 bytes), near enough to keep a wrong file's
@@ -92,8 +92,8 @@ struct Import {
     void refuse(int line, const std::string& why)
     {
         if (refusals.next())
-            std::fprintf(stderr, _("diary98 import: %s, line %d: %s\n"), options.csv.c_str(),
-                         line, why.c_str());
+            std::fprintf(stderr, _("diary98 import: %s, line %d: %s\n"), options.csv.c_str(), line,
+                         why.c_str());
     }
 };
 
@@ -130,7 +130,8 @@ bool read_days(Import& im, bool* readable, std::string* error)
         *error = std::strerror(errno);
         return false;
     }
-    CsvReader reader(csv_limits, [&](CsvRow&& row) { im.days.take(row); }, im.options.text);
+    CsvReader reader(
+        csv_limits, [&](CsvRow&& row) { im.days.take(row); }, im.options.text);
     static char buffer[65536];
     ssize_t n;
     do {
@@ -163,8 +164,8 @@ void report_conflict(Import& im, const std::string& path, const CsvDay& d, DayFi
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.month.year, d.month.month, d.day);
     std::fprintf(
         stderr, _("diary98 import: %s, line %d: %s: the %s is \"%s\" in %s, \"%s\" in the CSV\n"),
-        im.options.csv.c_str(), d.line, date, _(day_field_names[f]),
-        decode_sjis(held).utf8.c_str(), path.c_str(), decode_sjis(*d.fields[f]).utf8.c_str());
+        im.options.csv.c_str(), d.line, date, _(day_field_names[f]), decode_sjis(held).utf8.c_str(),
+        path.c_str(), decode_sjis(*d.fields[f]).utf8.c_str());
 }
 
 MonthChange apply_days(Import& im, const std::string& path, DayRecord* records,

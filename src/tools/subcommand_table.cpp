@@ -25,8 +25,8 @@ std::string subcommands_help()
 {
     std::string text = _("\nSubcommands, which open no window (each answers --help):\n");
     for (const Subcommand& command : subcommands)
-        text += std::string("  diary98 ") + command.synopsis + "\n      " + _(command.summary) +
-                "\n";
+        text +=
+            std::string("  diary98 ") + command.synopsis + "\n      " + _(command.summary) + "\n";
     return text;
 }
 

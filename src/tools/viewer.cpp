@@ -39,8 +39,7 @@ ViewerOutcome open_in_viewer(const std::string& path)
     posix_spawnattr_destroy(&attributes);
     if (failure != 0) return {Viewing::no_opener, failure};
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {Viewing::shown, 0};
     return {Viewing::not_shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }

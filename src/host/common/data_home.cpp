@@ -31,7 +31,8 @@ bool is_folder(const std::string& path)
 const char* why_unsafe(const struct stat& st)
 {
     if (st.st_uid != geteuid() && st.st_uid != 0) return _("another user's folder");
-    if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) return _("a folder other users can write");
+    if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
+        return _("a folder other users can write");
     return nullptr;
 }
 

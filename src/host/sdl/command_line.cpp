@@ -162,8 +162,7 @@ CommandLine read_command_line(int argc, char** argv)
         }
     }
     if (argc - optind > 1)
-        return refused(
-            formatted(_("one month at most: '%s' is one too many"), argv[optind + 1]));
+        return refused(formatted(_("one month at most: '%s' is one too many"), argv[optind + 1]));
     if (data_home && folder) return refused(_(data_home_and_dir_refusal));
     if (data_home) {
         DataHome home = data_home_for_command_line();
@@ -176,8 +175,7 @@ CommandLine read_command_line(int argc, char** argv)
     if (optind < argc) {
         line = month_argument(argv[optind]);
         if (line.action == CommandLineAction::refuse) return line;
-        if (data_home && !line.choice.file.empty())
-            return refused(_(data_home_and_file_refusal));
+        if (data_home && !line.choice.file.empty()) return refused(_(data_home_and_file_refusal));
         if (folder && !line.choice.file.empty())
             return refused(_("a month FILE names its own folder: give FILE or --dir, not both"));
     }
@@ -189,24 +187,24 @@ CommandLine read_command_line(int argc, char** argv)
 std::string usage_text()
 {
     return _("Usage: diary98 [--dir DIR | --data-home] [MONTH | FILE]\n"
-           "A one-month basal body temperature diary on a PC-98 of its own, in a window.\n"
-           "\n"
-           "  MONTH          the month to open: 2026-11, 2026/11 or 202611, years 1900 to\n"
-           "                 9999 (default: this month)\n"
-           "  FILE           a month file by path; its month comes from its dates, else from\n"
-           "                 its name, and the months around it are those of its folder\n"
-           "  -d, --dir DIR  the folder of the month files (default: the current directory)\n"
-           "  --data-home    the desktop menu's folder: $XDG_DATA_HOME/diary98, else\n"
-           "                 ~/.local/share/diary98, made private to you when missing\n"
-           "  -h, --help     show this help and exit\n"
-           "  -V, --version  show the name and version and exit\n"
-           "\n"
-           "A month's file is nore<year - 1900><two-digit month>.dat (2026-11: nore12611.dat),\n"
-           "created when the month is new. In the window ROLL UP (Page Down) and ROLL DOWN\n"
-           "(Page Up) open the next and the previous month.\n"
-           "\n"
-           "Exit status: 0 after the diary ended, 1 when its month file failed, 2 when the\n"
-           "command line was refused or the diary could not start.\n");
+             "A one-month basal body temperature diary on a PC-98 of its own, in a window.\n"
+             "\n"
+             "  MONTH          the month to open: 2026-11, 2026/11 or 202611, years 1900 to\n"
+             "                 9999 (default: this month)\n"
+             "  FILE           a month file by path; its month comes from its dates, else from\n"
+             "                 its name, and the months around it are those of its folder\n"
+             "  -d, --dir DIR  the folder of the month files (default: the current directory)\n"
+             "  --data-home    the desktop menu's folder: $XDG_DATA_HOME/diary98, else\n"
+             "                 ~/.local/share/diary98, made private to you when missing\n"
+             "  -h, --help     show this help and exit\n"
+             "  -V, --version  show the name and version and exit\n"
+             "\n"
+             "A month's file is nore<year - 1900><two-digit month>.dat (2026-11: nore12611.dat),\n"
+             "created when the month is new. In the window ROLL UP (Page Down) and ROLL DOWN\n"
+             "(Page Up) open the next and the previous month.\n"
+             "\n"
+             "Exit status: 0 after the diary ended, 1 when its month file failed, 2 when the\n"
+             "command line was refused or the diary could not start.\n");
 }
 
 std::string version_text() { return "diary98 " DIARY98_VERSION "\n"; }

@@ -9,9 +9,9 @@
 
 #include "app/diary.h"
 #include "host/common/cache_folder.h"
-#include "host/sdl/command_line.h"
 #include "host/common/data_home.h"
 #include "host/common/message_catalog.h"
+#include "host/sdl/command_line.h"
 #include "host/sdl/subcommand_program.h"
 #include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
