@@ -60,7 +60,11 @@ void append_csv_row(std::string& out, const std::vector<std::string_view>& field
 std::string guarded_cell(std::string_view text)
 {
     if (!is_apostrophes_then_formula(text)) return std::string(text);
-    return "'" + std::string(text);
+    // Appended, not "'" + text: GCC 12's -Wrestrict takes that for an
+    // overlapping copy once inlined (its bug 105329).
+    std::string guarded(1, '\'');
+    guarded += text;
+    return guarded;
 }
 
 std::string_view unguarded_cell(std::string_view cell)
