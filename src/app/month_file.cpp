@@ -17,6 +17,7 @@
 
 #include "app/diary.h"
 #include "edit/line_editor.h"
+#include "i18n/i18n.h"
 #include "month/month_store.h"
 
 namespace {
@@ -160,7 +161,7 @@ int16_t change_month(Month to)
     StoreError error;
     std::unique_ptr<MonthStore> entered = MonthStore::open(diary.month_file_path, to, &error);
     if (!entered) {
-        report_on_stderr(error, "; the diary stays on its month");
+        report_on_stderr(error, _("; the diary stays on its month"));
         diary.month = left;
         std::snprintf(diary.month_file_path, sizeof diary.month_file_path, "%s", left_path.c_str());
         return report_code(error.status);
@@ -187,7 +188,7 @@ int save_month_file(bool overwrite_changes)
     StoreError error;
     StoreStatus status = month_store->save(records_bytes(), overwrite_changes, &error);
     if (status == StoreStatus::done) return SAVE_DONE;
-    report_on_stderr(error, status == StoreStatus::changed ? "; not overwritten" : "");
+    report_on_stderr(error, status == StoreStatus::changed ? _("; not overwritten") : "");
     return status == StoreStatus::changed ? SAVE_CHANGED_ELSEWHERE : SAVE_FAILED;
 }
 
@@ -227,7 +228,7 @@ void keep_unsaved_month()
     if (month_store->keep(records_bytes(), &error) == StoreStatus::done) {
         keep_failure_reported = false;
     } else if (!keep_failure_reported) {
-        report_on_stderr(error, "; the unsaved edits are not kept until the next save");
+        report_on_stderr(error, _("; the unsaved edits are not kept until the next save"));
         report_recovery_notice(NOTICE_CANNOT_KEEP);
         keep_failure_reported = true;
     }

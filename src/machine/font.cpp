@@ -22,6 +22,8 @@
 // so that a later start maps the face instead of inflating it.
 #include "machine/font.h"
 
+#include "i18n/i18n.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BDF_H
@@ -253,7 +255,7 @@ bool open_face(const char* dir, const FaceFile& file, int role, char* error, siz
     size_t size = 0;
     if (!face_bytes(path, file, role, &bytes, &size) ||
         FT_New_Memory_Face(font.library, bytes, static_cast<FT_Long>(size), 0, face) != 0) {
-        std::snprintf(error, error_size, "cannot read the font %s: %s", path, install_hint);
+        std::snprintf(error, error_size, _("cannot read the font %s: %s"), path, install_hint);
         *face = nullptr;
         return false;
     }
@@ -261,7 +263,7 @@ bool open_face(const char* dir, const FaceFile& file, int role, char* error, siz
                   (*face)->num_charmaps > 0 && FT_Select_Size(*face, 0) == 0 &&
                   FT_Set_Charmap(*face, (*face)->charmaps[0]) == 0;
     if (!usable) {
-        std::snprintf(error, error_size, "the font %s is not a %s bitmap face: %s", path,
+        std::snprintf(error, error_size, _("the font %s is not a %s bitmap face: %s"), path,
                       file.registry, install_hint);
         return false;
     }
@@ -308,7 +310,7 @@ bool font_load_from(const char* dir, char* error, size_t error_size)
     font_unload();
     font.tried = true;
     if (FT_Init_FreeType(&font.library) != 0) {
-        std::snprintf(error, error_size, "cannot start FreeType to read the fonts");
+        std::snprintf(error, error_size, "%s", _("cannot start FreeType to read the fonts"));
         font.library = nullptr;
         return false;
     }

@@ -1,5 +1,7 @@
 #include "month/month_store.h"
 
+#include "i18n/i18n.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -47,11 +49,11 @@ bool owned_by_user_or_root(const struct stat& st)
 
 const char* kind_of(mode_t mode)
 {
-    if (S_ISDIR(mode)) return "a folder, not a month file";
-    if (S_ISFIFO(mode)) return "a FIFO, not a month file";
-    if (S_ISSOCK(mode)) return "a socket, not a month file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a month file";
-    return "not a regular file";
+    if (S_ISDIR(mode)) return _("a folder, not a month file");
+    if (S_ISFIFO(mode)) return _("a FIFO, not a month file");
+    if (S_ISSOCK(mode)) return _("a socket, not a month file");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return _("a device, not a month file");
+    return _("not a regular file");
 }
 
 StoreStatus fail(StoreStatus status, const std::string& path, const char* reason, StoreError* error)
@@ -184,8 +186,8 @@ std::unique_ptr<MonthStore> MonthStore::open(const std::string& path, Month mont
     const std::string here = joined(store->folder_path_, store->name_);
     if (store->loaded_length_ > MONTH_FILE_LIMIT) {
         fail(StoreStatus::cannot_read, here,
-             (std::to_string(store->loaded_length_) +
-              " bytes, far longer than a month file: damaged, or no month file")
+             formatted(_("%lld bytes, far longer than a month file: damaged, or no month file"),
+                       static_cast<long long>(store->loaded_length_))
                  .c_str(),
              error);
         return nullptr;
@@ -214,7 +216,7 @@ StoreStatus MonthStore::resolve_links(StoreError* error)
         }
         if (!S_ISLNK(st.st_mode)) return StoreStatus::done;
         if (!owned_by_user_or_root(st))
-            return fail(StoreStatus::cannot_open, here, "a symbolic link owned by another user",
+            return fail(StoreStatus::cannot_open, here, _("a symbolic link owned by another user"),
                         error);
         char target[PATH_MAX];
         if (read_link(folder_, name_.c_str(), target, sizeof target) < 0)
@@ -247,9 +249,9 @@ StoreStatus MonthStore::check_folder(StoreError* error) const
     struct stat st {};
     if (look(folder_, &st) != 0) return fail_with(StoreStatus::cannot_open, here, errno, error);
     if (!owned_by_user_or_root(st))
-        return fail(StoreStatus::cannot_open, here, "in another user's folder", error);
+        return fail(StoreStatus::cannot_open, here, _("in another user's folder"), error);
     if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
-        return fail(StoreStatus::cannot_open, here, "in a folder other users can write", error);
+        return fail(StoreStatus::cannot_open, here, _("in a folder other users can write"), error);
     return StoreStatus::done;
 }
 
@@ -265,11 +267,11 @@ StoreStatus MonthStore::take_lock(StoreError* error)
         if (!found && errno != ENOENT)
             return fail_with(StoreStatus::cannot_open, shown, errno, error);
         if (found && !S_ISREG(before.st_mode))
-            return fail(StoreStatus::cannot_open, shown, "not a regular file, not the diary's lock",
-                        error);
+            return fail(StoreStatus::cannot_open, shown,
+                        _("not a regular file, not the diary's lock"), error);
         if (found && before.st_uid != geteuid())
             return fail(StoreStatus::cannot_open, shown,
-                        "another user's file, not the diary's lock", error);
+                        _("another user's file, not the diary's lock"), error);
         lock_ = open_or_create_at(folder_, lock_name_.c_str());
         if (lock_ < 0) {
             // A folder that takes no new file takes no save either: there
@@ -289,7 +291,7 @@ StoreStatus MonthStore::take_lock(StoreError* error)
             close_quietly(&lock_);
             if (e == EWOULDBLOCK)
                 return fail(StoreStatus::in_use, joined(folder_path_, name_),
-                            "in use by another copy of the diary", error);
+                            _("in use by another copy of the diary"), error);
             return fail_with(StoreStatus::cannot_open, shown, e, error);
         }
         struct stat now {};
@@ -298,7 +300,7 @@ StoreStatus MonthStore::take_lock(StoreError* error)
             return StoreStatus::done;
         close_quietly(&lock_);
     }
-    return fail(StoreStatus::cannot_open, shown, "it kept changing while it was locked", error);
+    return fail(StoreStatus::cannot_open, shown, _("it kept changing while it was locked"), error);
 }
 
 void MonthStore::let_go_of_lock()
@@ -322,11 +324,11 @@ StoreStatus MonthStore::check_file(const struct stat& st, StoreError* error) con
         return fail(StoreStatus::cannot_open, here, kind_of(st.st_mode), error);
     if (st.st_uid != geteuid())
         return fail(StoreStatus::cannot_open, here,
-                    through_link_ ? "another user's file, named by a symbolic link"
-                                  : "another user's file",
+                    through_link_ ? _("another user's file, named by a symbolic link")
+                                  : _("another user's file"),
                     error);
     if (st.st_mode & S_IWOTH)
-        return fail(StoreStatus::cannot_open, here, "a file other users can write (chmod o-w)",
+        return fail(StoreStatus::cannot_open, here, _("a file other users can write (chmod o-w)"),
                     error);
     return StoreStatus::done;
 }
@@ -368,7 +370,7 @@ StoreStatus MonthStore::open_resolved(StoreError* error)
         fcntl(file_, F_SETFL, fcntl(file_, F_GETFL) & ~O_NONBLOCK);
         if (lock_ < 0 && lock(file_) != 0 && errno == EWOULDBLOCK) {
             close_quietly(&file_);
-            return fail(StoreStatus::in_use, here, "in use by another copy of the diary", error);
+            return fail(StoreStatus::in_use, here, _("in use by another copy of the diary"), error);
         }
         struct stat now {};
         if (look_at(folder_, name_.c_str(), &now) != 0 || now.st_dev != st.st_dev ||
@@ -382,7 +384,7 @@ StoreStatus MonthStore::open_resolved(StoreError* error)
         loaded_length_ = static_cast<long>(st.st_size);
         return StoreStatus::done;
     }
-    return fail(StoreStatus::cannot_open, here, "it kept changing while it was opened", error);
+    return fail(StoreStatus::cannot_open, here, _("it kept changing while it was opened"), error);
 }
 
 // The store's own temporary files of this month, left by a save or a keep
@@ -437,14 +439,18 @@ void MonthStore::read_recovery()
     if (at_own == RecoveryEntry::missing || at_own == RecoveryEntry::moved_aside) {
         use_recovery_name(own);
         note(at_usual == RecoveryEntry::foreign ? RecoveryNote::foreign : RecoveryNote::unusable,
-             shown_usual + ": " +
-                 (at_usual == RecoveryEntry::foreign ? "another user's file" : "cannot be used") +
-                 ", left as it is; the unsaved edits are kept in " + shown_recovery_);
+             formatted(
+                 at_usual == RecoveryEntry::foreign
+                     ? _("%s: another user's file, left as it is; the unsaved edits are "
+                         "kept in %s")
+                     : _("%s: cannot be used, left as it is; the unsaved edits are kept in %s"),
+                 shown_usual.c_str(), shown_recovery_.c_str()));
         return;
     }
     recovery_blocked_ = true;
-    note(RecoveryNote::cannot_keep, shown_usual + " and " + joined(folder_path_, own) +
-                                        " cannot be used: the unsaved edits are not kept");
+    note(RecoveryNote::cannot_keep,
+         formatted(_("%s and %s cannot be used: the unsaved edits are not kept"),
+                   shown_usual.c_str(), joined(folder_path_, own).c_str()));
 }
 
 MonthStore::RecoveryEntry MonthStore::look_at_recovery(const std::string& name)
@@ -482,9 +488,10 @@ bool MonthStore::move_aside(const std::string& name, const struct stat& st)
         std::string candidate = n == 1 ? aside : aside + "-" + std::to_string(n);
         if (rename_without_replacing(folder_, name.c_str(), candidate.c_str()) == 0) {
             sync_folder(folder_);
-            note(RecoveryNote::moved_aside, joined(folder_path_, name) +
-                                                ": not this month's unsaved edits; kept as " +
-                                                joined(folder_path_, candidate));
+            note(RecoveryNote::moved_aside,
+                 formatted(_("%s: not this month's unsaved edits; kept as %s"),
+                           joined(folder_path_, name).c_str(),
+                           joined(folder_path_, candidate).c_str()));
             return true;
         }
         if (errno != EEXIST) break;
@@ -616,17 +623,17 @@ StoreStatus MonthStore::save(MonthBytes image, bool overwrite_changes, StoreErro
         return fail(StoreStatus::cannot_write, here, kind_of(current.st_mode), error);
     // What took the name meanwhile is not the diary's to replace, even when asked.
     if (found && current.st_uid != geteuid())
-        return fail(StoreStatus::cannot_write, here, "replaced by another user's file meanwhile",
+        return fail(StoreStatus::cannot_write, here, _("replaced by another user's file meanwhile"),
                     error);
     if (found && current.st_size > MONTH_FILE_LIMIT)
-        return fail(StoreStatus::cannot_write, here, "grown far longer than a month file meanwhile",
-                    error);
+        return fail(StoreStatus::cannot_write, here,
+                    _("grown far longer than a month file meanwhile"), error);
     int as_known = found && !overwrite_changes ? is_as_known(current) : 0;
     if (as_known < 0) return fail_with(StoreStatus::cannot_write, here, errno, error);
     if (!overwrite_changes && !as_known)
         return fail(StoreStatus::changed, here,
-                    found ? "changed by another program since the diary loaded it"
-                          : "removed by another program since the diary loaded it",
+                    found ? _("changed by another program since the diary loaded it")
+                          : _("removed by another program since the diary loaded it"),
                     error);
     return save_replacing(image, found ? &current : nullptr, error);
 }
@@ -692,7 +699,7 @@ StoreStatus MonthStore::keep(MonthBytes image, StoreError* error)
     keeper.has_edits = 1;  // a sudden end tries again, or says they are lost
     if (recovery_blocked_)
         return fail(StoreStatus::cannot_write, shown_recovery_,
-                    "neither it nor the user's own name for it can be used", error);
+                    _("neither it nor the user's own name for it can be used"), error);
     bool ok = write_kept();
     int e = errno;
     keeper.written = ok;
@@ -863,6 +870,6 @@ StoreStatus create_month_file(const std::string& path, MonthBytes image, StoreEr
     ::close(folder);
     if (ok) return StoreStatus::done;
     if (e == EEXIST)
-        return fail(StoreStatus::changed, path, "made by another program meanwhile", error);
+        return fail(StoreStatus::changed, path, _("made by another program meanwhile"), error);
     return fail_with(StoreStatus::cannot_write, path, e, error);
 }

@@ -1,36 +1,65 @@
 // `diary98 chart`: the temperature chart of a run of months, from their
-// month files in a folder, as PDF, PNG or SVG.
+// month files in a folder, as PDF, PNG or SVG; with --open, shown in the
+// desktop's viewer once written, which is what the desktop menu's action
+// runs: every failure of such a run is told on the desktop as well
+// (desktop_notice.h), for a menu gives it no terminal.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "host/common/cache_folder.h"
+#include "i18n/i18n.h"
 #include "screen/graph.h"
 #include "tools/chart.h"
+#include "tools/desktop_notice.h"
 #include "tools/month_folder.h"
 #include "tools/output_file.h"
 #include "tools/subcommands.h"
 #include "tools/text_encoding.h"
+#include "tools/viewer.h"
 
 namespace {
 
 constexpr char usage[] =
-    "Usage: diary98 chart [--dir DIR | --data-home] [FROM [TO]]\n"
-    "                     [-o OUT.pdf|OUT.png|OUT.svg]\n"
-    "Draws the temperatures of the months FROM to TO (2026-11, 2026/11 or 202611;\n"
-    "default: the last three months that have files in DIR; FROM alone: up to the\n"
-    "last month that has a file) as one line, with the coverline and the shift of\n"
-    "the three-over-six rule, the SEX marks and the diary texts. A4 landscape,\n"
-    "three months a page. The coverline is a charting aid, not a method of\n"
-    "contraception.\n"
-    "  -d, --dir DIR   the folder of the month files (default: the current one)\n"
-    "  --data-home     the desktop menu's folder, as diary98 --data-home uses it\n"
-    "  -o, --output OUT  the file to write; its ending chooses PDF, PNG or SVG\n"
-    "                  (default: chart-FROM-TO.pdf)\n"
-    "  -h, --help      this text\n"
-    "A chart covers at most 120 months (ten years, 40 pages).\n"
-    "Exit status: 0 done, 1 no month to chart or the chart could not be written,\n"
-    "2 a wrong command line.\n";
+    N_("Usage: diary98 chart [--dir DIR | --data-home] [FROM [TO]]\n"
+       "                     [-o OUT.pdf|OUT.png|OUT.svg] [--open]\n"
+       "Draws the temperatures of the months FROM to TO (2026-11, 2026/11 or 202611;\n"
+       "default: the last three months that have files in DIR; FROM alone: up to the\n"
+       "last month that has a file) as one line, with the coverline and the shift of\n"
+       "the three-over-six rule, the SEX marks and the diary texts. A4 landscape,\n"
+       "three months a page. The coverline is a charting aid, not a method of\n"
+       "contraception.\n"
+       "  -d, --dir DIR   the folder of the month files (default: the current one)\n"
+       "  --data-home     the desktop menu's folder, as diary98 --data-home uses it\n"
+       "  -o, --output OUT  the file to write; its ending chooses PDF, PNG or SVG\n"
+       "                  (default: chart-FROM-TO.pdf)\n"
+       "  --open          show the chart in the desktop's viewer (xdg-open) once it is\n"
+       "                  written; without -o it is written to ~/.cache/diary98/charts.\n"
+       "                  Without a terminal, what went wrong is told on the desktop.\n"
+       "  -h, --help      this text\n"
+       "A chart covers at most 120 months (ten years, 40 pages).\n"
+       "Exit status: 0 done, 1 no month to chart or the chart could not be written or\n"
+       "shown, 2 a wrong command line.\n");
+
+// What a run with --open tells the desktop when it fails.
+struct ChartRun {
+    bool open = false;     // --open: the desktop is told
+    bool written = false;  // the chart was written; it was the showing that failed
+};
+ChartRun this_run;
+
+// A message of the chart's run on stderr; with --open and no terminal to
+// see it, on the desktop too.
+void complain(const std::string& message)
+{
+    std::fprintf(stderr, "diary98 chart: %s\n", message.c_str());
+    if (!this_run.open || !standard_error_is_unseen()) return;
+    tell_on_desktop(this_run.written ? _("The temperature chart could not be shown")
+                                     : _("The temperature chart could not be made"),
+                    message);
+}
 
 // Ten years: 40 pages, and as one PNG 31,760 pixels high, within the 32,767
 // an image of cairo's may have.
@@ -58,27 +87,27 @@ int choose_range(const FolderOptions& options, const std::vector<FolderMonth>& f
     for (size_t i = 0; i < options.arguments.size(); i++) {
         given[i] = parse_month(options.arguments[i]);
         if (!given[i]) {
-            std::fprintf(stderr, "diary98 chart: %s: not a month (2026-11, 2026/11 or 202611)\n",
-                         options.arguments[i].c_str());
+            complain(formatted(_("%s: not a month (2026-11, 2026/11 or 202611)"),
+                               options.arguments[i].c_str()));
             return EXIT_USAGE;
         }
     }
     if (!given[0] && files.empty()) {
-        std::fprintf(stderr, "diary98 chart: no month files in %s\n", options.dir.c_str());
+        complain(formatted(_("no month files in %s"), options.dir.c_str()));
         return EXIT_INCOMPLETE;
     }
     *from = given[0] ? *given[0] : files[files.size() - std::min<size_t>(files.size(), 3)].month;
     *to = given[1] ? *given[1] : files.empty() ? *from : std::max(*from, files.back().month);
     if (*to < *from) {
-        std::fprintf(stderr, "diary98 chart: %s comes before %s\n", month_label(*to).c_str(),
-                     month_label(*from).c_str());
+        complain(formatted(_("%s comes before %s"), month_label(*to).c_str(),
+                           month_label(*from).c_str()));
         return EXIT_USAGE;
     }
     if (int months = months_from_to(*from, *to); months > most_months) {
-        std::fprintf(stderr,
-                     "diary98 chart: %s to %s is %d months; a chart covers at most %d "
-                     "(chart them in parts)\n",
-                     month_label(*from).c_str(), month_label(*to).c_str(), months, most_months);
+        complain(formatted(_("%s to %s is %d months; a chart covers at most %d (chart them in "
+                             "parts)"),
+                           month_label(*from).c_str(), month_label(*to).c_str(), months,
+                           most_months));
         return EXIT_USAGE;
     }
     return -1;
@@ -99,7 +128,7 @@ bool add_month(const std::string& dir, Month m, Chart* chart)
     std::string path = month_file_path(dir, m), error;
     ReadResult read = read_month_file(path, &image, &error);
     if (read == ReadResult::failed) {
-        std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
+        complain(error);
         return false;
     }
     int days = days_in_month_of(m.year, m.month);
@@ -122,32 +151,70 @@ std::vector<Reading> readings(const Chart& chart)
     return days;
 }
 
+// Where the chart goes: -o, else its default name, in the current folder
+// or, for --open, in the cache (a chart made to be looked at is no file of
+// the user's folder; the viewer saves or prints it). Empty when the cache
+// folder cannot be made.
+std::string output_path(const FolderOptions& options, const Chart& chart)
+{
+    if (!options.output.empty()) return options.output;
+    std::string name = "chart-" + month_label(chart.from) + "-" + month_label(chart.to) + ".pdf";
+    if (!options.open) return name;
+    std::string folder = make_cache_folder("charts");
+    return folder.empty() ? "" : folder + "/" + name;
+}
+
+// The written chart in the desktop's viewer.
+int show(const std::string& output)
+{
+    this_run.written = true;
+    ViewerOutcome outcome = open_in_viewer(output);
+    switch (outcome.viewing) {
+    case Viewing::shown: return EXIT_DONE;
+    case Viewing::no_opener:
+        complain(formatted(_("%s is written, but it cannot be shown: xdg-open cannot be run (%s; "
+                             "Debian's xdg-utils)"),
+                           output.c_str(), std::strerror(outcome.status)));
+        break;
+    case Viewing::not_shown:
+        complain(formatted(_("%s is written, but no program showed it (xdg-open ended with "
+                             "status %d): install a PDF viewer"),
+                           output.c_str(), outcome.status));
+        break;
+    }
+    return EXIT_INCOMPLETE;
+}
+
 }  // namespace
 
 int run_chart(int argc, char** argv)
 {
     FolderOptions options;
-    if (int status = parse_folder_options(argc, argv, usage, &options); status >= 0) return status;
+    if (int status = parse_folder_options(argc, argv, OwnOptions::chart, _(usage), &options);
+        status >= 0)
+        return status;
+    this_run.open = options.open;
     if (options.arguments.size() > 2) {
-        std::fputs("diary98 chart: at most two months, FROM and TO\n", stderr);
+        complain(_("at most two months, FROM and TO"));
         return EXIT_USAGE;
     }
     std::vector<FolderMonth> files;
     std::string error;
     if (!data_home_is_missing(options) && !list_month_files(options.dir, &files, &error)) {
-        std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
+        complain(error);
         return EXIT_INCOMPLETE;
     }
     Chart chart;
     if (int status = choose_range(options, files, &chart.from, &chart.to); status >= 0)
         return status;
-    std::string output = options.output;
-    if (output.empty())
-        output = "chart-" + month_label(chart.from) + "-" + month_label(chart.to) + ".pdf";
+    std::string output = output_path(options, chart);
+    if (output.empty()) {
+        complain(_("no folder for the chart: ~/.cache/diary98/charts cannot be made (give -o)"));
+        return EXIT_INCOMPLETE;
+    }
     std::optional<ChartFormat> format = format_of(output);
     if (!format) {
-        std::fprintf(stderr, "diary98 chart: %s: the name must end in .pdf, .png or .svg\n",
-                     output.c_str());
+        complain(formatted(_("%s: the name must end in .pdf, .png or .svg"), output.c_str()));
         return EXIT_USAGE;
     }
 
@@ -156,9 +223,10 @@ int run_chart(int argc, char** argv)
     chart.shifts = find_temperature_shifts(readings(chart));
     auto draw = [&](int fd, std::string* error) { return draw_chart(chart, fd, *format, error); };
     if (!write_whole_file(output, draw, &error)) {
-        std::fprintf(stderr, "diary98 chart: %s\n", error.c_str());
+        complain(error);
         return EXIT_INCOMPLETE;
     }
     if (options.output.empty()) std::printf("%s\n", output.c_str());
-    return EXIT_DONE;
+    std::fflush(stdout);
+    return options.open ? show(output) : EXIT_DONE;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "i18n/i18n.h"
 #include "tools/chart.h"
 #include "tools/chart_layout.h"
 #include "tools/output_file.h"
@@ -319,8 +320,7 @@ cairo_surface_t* create_surface(Stream* stream, ChartFormat format, size_t pages
 bool draw_chart(const Chart& chart, int fd, ChartFormat format, std::string* error)
 {
     if (!font_is_there()) {
-        *error =
-            std::string("the font ") + font_family + " is missing (Debian's " + font_package + ")";
+        *error = formatted(_("the font %s is missing (Debian's %s)"), font_family, font_package);
         return false;
     }
     std::vector<Page> pages = paginate(chart);
@@ -355,7 +355,8 @@ bool draw_chart(const Chart& chart, int fd, ChartFormat format, std::string* err
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)
-        *error = std::string("the chart cannot be written: ") +
-                 (stream.error != 0 ? std::strerror(stream.error) : cairo_status_to_string(status));
+        *error = formatted(_("the chart cannot be written: %s"),
+                           stream.error != 0 ? std::strerror(stream.error)
+                                             : cairo_status_to_string(status));
     return status == CAIRO_STATUS_SUCCESS;
 }

@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include "tools/text_encoding.h"
+
 namespace {
 
 bool needs_quotes(std::string_view field)
@@ -24,6 +26,15 @@ void append_field(std::string& out, std::string_view field)
 int no_spaces(unsigned char) { return 0; }
 
 bool is_blank_line(std::string_view line) { return line == "\n" || line == "\r\n"; }
+
+bool is_ascii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
 constexpr char formula_starts[] = "=+-@\t\r";
 
@@ -49,9 +60,10 @@ void append_csv_row(std::string& out, const std::vector<std::string_view>& field
 std::string guarded_cell(std::string_view text)
 {
     if (!is_apostrophes_then_formula(text)) return std::string(text);
-    // Appended, not "'" + text: GCC 12's optimiser warns falsely of an overlap there.
+    // Appended, not "'" + text: GCC 12's -Wrestrict takes that for an
+    // overlapping copy once inlined (its bug 105329).
     std::string guarded(1, '\'');
-    guarded.append(text);
+    guarded += text;
     return guarded;
 }
 
@@ -61,8 +73,8 @@ std::string_view unguarded_cell(std::string_view cell)
     return cell;
 }
 
-CsvReader::CsvReader(CsvLimits limits, RowHandler on_row)
-    : limits_(limits), on_row_(std::move(on_row)), parser_(new csv_parser)
+CsvReader::CsvReader(CsvLimits limits, RowHandler on_row, CsvText text)
+    : limits_(limits), on_row_(std::move(on_row)), text_(text), parser_(new csv_parser)
 {
     csv_init(parser_, CSV_STRICT | CSV_STRICT_FINI);
     csv_set_space_func(parser_, no_spaces);
@@ -82,11 +94,20 @@ void CsvReader::end_of_field(void* data, size_t size, void* context)
 void CsvReader::end_of_row(int, void* context)
 {
     auto* reader = static_cast<CsvReader*>(context);
-    CsvRow row{reader->row_line_, std::move(reader->fields_)};
+    CsvRow row{reader->row_line_, std::move(reader->fields_), reader->text_ == CsvText::cp932};
     reader->fields_.clear();
     reader->row_open_ = false;
     reader->record_bytes_ = 0;
     reader->on_row_(std::move(row));
+}
+
+// A line in UTF-8: decides the text if it is still open, and converts a
+// CP932 line.
+void CsvReader::decode_line()
+{
+    if (text_ == CsvText::utf8_or_cp932 && !is_ascii(line_))
+        text_ = is_utf8(line_) ? CsvText::utf8 : CsvText::cp932;
+    if (text_ == CsvText::cp932) line_ = decode_cp932(line_).utf8;
 }
 
 // Fed a line at a time, so that each record knows the line it starts on (a
@@ -94,7 +115,10 @@ void CsvReader::end_of_row(int, void* context)
 bool CsvReader::take_line()
 {
     lines_++;
-    if (lines_ == 1 && line_.starts_with("\xEF\xBB\xBF")) line_.erase(0, 3);
+    if (lines_ == 1 && line_.starts_with(utf8_byte_order_mark)) {
+        line_.erase(0, utf8_byte_order_mark.size());
+        if (text_ == CsvText::utf8_or_cp932) text_ = CsvText::utf8;
+    }
     if (limits_.most_lines >= 0 && lines_ > limits_.most_lines) {
         stop_ = CsvStop::too_many_lines;
         stop_line_ = lines_;
@@ -110,6 +134,7 @@ bool CsvReader::take_line()
         stop_line_ = row_line_;
         return false;
     }
+    decode_line();
     if (csv_parse(parser_, line_.data(), line_.size(), end_of_field, end_of_row, this) !=
         line_.size()) {
         stop_ = CsvStop::not_csv;

@@ -25,6 +25,7 @@ std::string_view unguarded_cell(std::string_view cell);
 struct CsvRow {
     int line;  // the line of the file the record starts on, from 1
     std::vector<std::string> fields;
+    bool cp932 = false;  // the text was read as Shift JIS (CP932)
 };
 
 // What a reader takes at most, so that no input makes it grow without end.
@@ -41,13 +42,27 @@ enum class CsvStop {
     too_many_lines,   // more than most_lines
 };
 
+// The character set of a CSV's text. A CSV that a spreadsheet saved in Japan
+// is UTF-8 (with or without a byte order mark) or Shift JIS as Windows
+// writes it (code page 932); in either the bytes of quotes, commas and line
+// ends never occur inside a character, so the records are found the same way.
+enum class CsvText {
+    utf8,
+    cp932,
+    // UTF-8 when it starts with a byte order mark, or when the first line
+    // that holds anything but ASCII is UTF-8 throughout; CP932 otherwise.
+    utf8_or_cp932,
+};
+
 // Reads a CSV as it comes, a piece at a time, handing on each record as it
-// ends. LF and CRLF line ends alike; a UTF-8 byte order mark at the start is
-// skipped; empty lines are no records.
+// ends, its fields in UTF-8. LF and CRLF line ends alike; a UTF-8 byte order
+// mark at the start is skipped; empty lines are no records. A byte of a
+// CP932 text that opens no character is handed on as it is, so the field
+// holding it is not UTF-8.
 class CsvReader {
   public:
     using RowHandler = std::function<void(CsvRow&&)>;
-    CsvReader(CsvLimits limits, RowHandler on_row);
+    CsvReader(CsvLimits limits, RowHandler on_row, CsvText text = CsvText::utf8);
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
@@ -58,6 +73,8 @@ class CsvReader {
     bool finish();
 
     CsvStop stop() const { return stop_; }
+    // utf8_or_cp932 until a line decides it.
+    CsvText text() const { return text_; }
     int stop_line() const { return stop_line_; }  // where it stopped, from 1
 
   private:
@@ -65,8 +82,11 @@ class CsvReader {
     static void end_of_field(void* data, size_t size, void* context);
     static void end_of_row(int, void* context);
 
+    void decode_line();
+
     CsvLimits limits_;
     RowHandler on_row_;
+    CsvText text_;
     struct csv_parser* parser_;
     std::string line_;  // the line coming in, up to its line end
     std::vector<std::string> fields_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "i18n/i18n.h"
 #include "screen/graph.h"
 #include "tools/text_encoding.h"
 
@@ -37,8 +38,8 @@ std::string_view exported_text(MonthExport& e, const DayRecord& r, DayField f)
     std::string_view bytes(reinterpret_cast<const char*>(field_of(r, f)), field_size(f));
     size_t end = bytes.find('\0');
     if (end != std::string_view::npos) return bytes.substr(0, end);
-    e.report(e.day, std::string("the ") + day_field_names[f] +
-                        " has no terminator (exported without its last byte)");
+    e.report(e.day, formatted(_("the %s has no terminator (exported without its last byte)"),
+                              _(day_field_names[f])));
     return bytes.substr(0, bytes.size() - 1);
 }
 
@@ -46,8 +47,10 @@ std::string exported_cell(MonthExport& e, std::string_view sjis, DayField f)
 {
     DecodedText text = decode_sjis(sjis);
     if (!text.sound)
-        e.report(e.day, std::string("the ") + day_field_names[f] +
-                            " holds bytes that are not Shift JIS (exported as far as it is sound)");
+        e.report(e.day,
+                 formatted(_("the %s holds bytes that are not Shift JIS (exported as far as it "
+                             "is sound)"),
+                           _(day_field_names[f])));
     if (f != field_diary && is_typed_number(text.utf8)) return std::move(text.utf8);
     return guarded_cell(text.utf8);
 }
@@ -74,8 +77,7 @@ void export_record(MonthExport& e, Month month, Month dated_as, const DayRecord&
     if (!is_dated(r, dated_as, e.day)) {
         char held[32];
         std::snprintf(held, sizeof held, "%04d-%02d-%02d", r.year + FIRST_YEAR, r.month, r.day);
-        e.report(e.day,
-                 std::string("the record's date is ") + held + " (exported as the day it is)");
+        e.report(e.day, formatted(_("the record's date is %s (exported as the day it is)"), held));
     }
     std::string cells[day_field_count];
     for (int f = 0; f < day_field_count; f++) cells[f] = exported_cell(e, texts[f], DayField(f));
@@ -98,22 +100,81 @@ int column_of(const std::vector<std::string>& header, std::initializer_list<cons
     return -1;
 }
 
-// 2026-11-03: a real day of a month a month file can be named for.
+// The digits at the start of *text, at least `least` and at most `most` of
+// them, taken off it; -1 when there are fewer or more.
+int take_number(std::string_view* text, size_t least, size_t most)
+{
+    size_t digits = 0;
+    int n = 0;
+    while (digits < text->size() && digits <= most && (*text)[digits] >= '0' &&
+           (*text)[digits] <= '9')
+        n = n * 10 + ((*text)[digits++] - '0');
+    if (digits < least || digits > most) return -1;
+    text->remove_prefix(digits);
+    return n;
+}
+
+// A real day of a month a month file can be named for, written as the
+// export writes it (2026-11-03) or as a spreadsheet saves it back
+// (2026/11/03, 2026/11/3, 2026-11-3): a four-digit year, then month and
+// day of one or two digits, the same separator twice.
 std::optional<CsvDay> parse_date(std::string_view text)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    auto number = [&](size_t at, size_t length) {
-        int n = 0;
-        for (size_t i = at; i < at + length; i++) n = n * 10 + (text[i] - '0');
-        return n;
-    };
-    Month m{number(0, 4), number(5, 2)};
-    int day = number(8, 2);
-    if (!is_valid_month(m) || day < 1 || day > days_in_month_of(m.year, m.month))
+    int year = take_number(&text, 4, 4);
+    if (year < 0 || text.empty() || (text[0] != '-' && text[0] != '/')) return std::nullopt;
+    char separator = text[0];
+    text.remove_prefix(1);
+    int month = take_number(&text, 1, 2);
+    if (month < 0 || text.empty() || text[0] != separator) return std::nullopt;
+    text.remove_prefix(1);
+    int day = take_number(&text, 1, 2);
+    Month m{year, month};
+    if (day < 1 || !text.empty() || !is_valid_month(m) || day > days_in_month_of(year, month))
         return std::nullopt;
     return CsvDay{0, m, day, {}};
+}
+
+// A number as a spreadsheet may write it back: an optional '-', digits, at
+// most one '.', at least one digit.
+bool is_decimal_number(std::string_view text)
+{
+    if (text.starts_with('-')) text.remove_prefix(1);
+    size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    auto all_digits = [](std::string_view t) {
+        return t.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return all_digits(whole) && all_digits(fraction) && whole.size() + fraction.size() > 0;
+}
+
+// A decimal number without the zeros that say nothing: those before the
+// first digit of its whole part and after the last of its fraction, and a
+// point with no fraction after it ("036.50" and "36.5" are "36.5", "36.0"
+// and "36" are "36", ".5" is "0.5").
+std::string plain_number(std::string_view text)
+{
+    std::string sign = text.starts_with('-') ? "-" : "";
+    if (!sign.empty()) text.remove_prefix(1);
+    size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+    fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
+    std::string plain = sign + (whole.empty() ? "0" : std::string(whole));
+    return fraction.empty() ? plain : plain + "." + std::string(fraction);
+}
+
+// A number the field cannot hold as written, made short enough without
+// changing its value: the zeros at the end of its fraction taken off one
+// by one, and the point when no fraction is left ("36.500" is "36.50",
+// "36.0000" "36.00"; a SEX of "1.0", in two characters, "1").
+std::string fitted_number(std::string text, size_t limit)
+{
+    if (text.size() <= limit || text.find('.') == std::string::npos) return text;
+    while (text.size() > limit && text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
 }
 
 bool has_control_character(std::string_view text)
@@ -124,10 +185,13 @@ bool has_control_character(std::string_view text)
 }
 
 // The same value, also when the month file holds it under another code of
-// the same character (NEC's ≒ 8790h for JIS's 81E0h).
-bool same_text(std::string_view held, const std::string& incoming)
+// the same character (NEC's ≒ 8790h for JIS's 81E0h), and a number as a
+// spreadsheet wrote it back (36.50 or 36.500 for 36.5, 36 for 36.0).
+bool same_text(DayField f, std::string_view held, const std::string& incoming)
 {
     if (held == incoming) return true;
+    if (f != field_diary && is_decimal_number(held) && is_decimal_number(incoming))
+        return plain_number(held) == plain_number(incoming);
     DecodedText decoded = decode_sjis(held);
     return decoded.sound && encode_sjis(decoded.utf8).sjis == incoming;
 }
@@ -154,7 +218,7 @@ void append_month_rows(std::string& csv, Month month, Month dated_as, const DayR
         if (i < days)
             export_record(e, month, dated_as, records[i]);
         else if (holds_anything(records[i]))
-            report(e.day, "the record lies past the month's last day (not exported)");
+            report(e.day, _("the record lies past the month's last day (not exported)"));
     }
 }
 
@@ -169,7 +233,7 @@ void CsvDayReader::take(const CsvRow& row)
     if (!take_day(row, &day)) return;
     auto [at, fresh] = seen_.emplace(std::pair{day.month, day.day}, day.line);
     if (!fresh) {
-        refuse_(day.line, "the day is already on line " + std::to_string(at->second));
+        refuse_(day.line, formatted(_("the day is already on line %d"), at->second));
         return;
     }
     days.push_back(std::move(day));
@@ -179,16 +243,16 @@ void CsvDayReader::take_header(const CsvRow& header)
 {
     Columns c;
     c.count = header.fields.size();
-    c.date = column_of(header.fields, {"date"});
-    c.fields[field_temperature] = column_of(header.fields, {"temperature", "temperature.value"});
-    c.fields[field_sex] = column_of(header.fields, {"sex"});
-    c.fields[field_diary] = column_of(header.fields, {"diary"});
+    c.date = column_of(header.fields, {"date", "日付"});
+    c.fields[field_temperature] =
+        column_of(header.fields, {"temperature", "temperature.value", "体温"});
+    c.fields[field_sex] = column_of(header.fields, {"sex", "SEX", "性交"});
+    c.fields[field_diary] = column_of(header.fields, {"diary", "日記", "メモ"});
     bool any =
         c.fields[field_temperature] >= 0 || c.fields[field_sex] >= 0 || c.fields[field_diary] >= 0;
     if (c.date < 0 || !any) {
-        refuse_(header.line,
-                "the header names no date column and none of temperature, temperature.value, "
-                "sex or diary");
+        refuse_(header.line, _("the header names no date column and none of temperature, "
+                               "temperature.value, sex or diary"));
         readable_ = false;
         return;
     }
@@ -203,14 +267,15 @@ bool CsvDayReader::take_day(const CsvRow& row, CsvDay* day)
     if (all_empty) return false;
     const Columns& c = *columns_;
     if (row.fields.size() != c.count) {
-        refuse_(row.line, std::to_string(row.fields.size()) + " fields where the header has " +
-                              std::to_string(c.count));
+        refuse_(row.line,
+                formatted(_("%zu fields where the header has %zu"), row.fields.size(), c.count));
         return false;
     }
     const std::string& date = row.fields[static_cast<size_t>(c.date)];
     std::optional<CsvDay> parsed = parse_date(date);
     if (!parsed) {
-        refuse_(row.line, "\"" + date + "\" is no day (YYYY-MM-DD, 1900 to 9999)");
+        refuse_(row.line,
+                formatted(_("\"%s\" is no day (YYYY-MM-DD, 1900 to 9999)"), date.c_str()));
         return false;
     }
     *day = std::move(*parsed);
@@ -219,34 +284,42 @@ bool CsvDayReader::take_day(const CsvRow& row, CsvDay* day)
     for (int f = 0; f < day_field_count; f++) {
         if (c.fields[f] < 0) continue;
         std::string_view cell = unguarded_cell(row.fields[static_cast<size_t>(c.fields[f])]);
-        if (!cell.empty()) day->fields[f] = field_text(row.line, DayField(f), cell, &bad);
+        if (!cell.empty())
+            day->fields[f] = field_text(row.line, DayField(f), cell, row.cp932, &bad);
     }
     return !bad;
 }
 
-// The field's Shift JIS text, or an empty optional after a refusal.
+// The field's Shift JIS text, or an empty optional after a refusal. A
+// number longer than its field is fitted to it first (fitted_number).
 std::optional<std::string> CsvDayReader::field_text(int line, DayField f, std::string_view utf8,
-                                                    bool* bad)
+                                                    bool cp932, bool* bad)
 {
-    std::string name = day_field_names[f];
-    int limit = field_limits[f];
-    if (f != field_diary && !is_typed_number(utf8)) {
-        refuse_(line, "the " + name + " " + std::string(utf8) +
-                          " is not a number as the diary takes it (digits, . and -)");
-    } else if (has_control_character(utf8)) {
-        refuse_(line, "the " + name + " holds a control character (a line break or a tab)");
-    } else if (EncodedText e = encode_sjis(utf8); e.not_utf8) {
-        refuse_(line, "the " + name + " is not UTF-8");
-    } else if (!e.unconvertible.empty()) {
+    const char* name = _(day_field_names[f]);
+    size_t limit = static_cast<size_t>(field_limits[f]);
+    std::string text(utf8);
+    if (f != field_diary && is_decimal_number(text)) text = fitted_number(text, limit);
+    if (f != field_diary && !is_typed_number(text)) {
+        refuse_(line, formatted(_("the %s %s is not a number as the diary takes it (digits, . "
+                                  "and -)"),
+                                name, text.c_str()));
+    } else if (has_control_character(text)) {
         refuse_(line,
-                "the " + name + " holds " + e.unconvertible + ", which Shift JIS cannot hold");
-    } else if (static_cast<int>(e.sjis.size()) > limit && f != field_diary) {
-        refuse_(line, "the " + name + " " + std::string(utf8) + " is longer than " +
-                          std::to_string(limit) + " characters");
-    } else if (static_cast<int>(e.sjis.size()) > limit) {
-        refuse_(line, "the " + name + " is " + std::to_string(e.sjis.size()) +
-                          " bytes in Shift JIS, more than " + std::to_string(limit) + " (" +
-                          std::to_string(limit / 2) + " double-byte characters)");
+                formatted(_("the %s holds a control character (a line break or a tab)"), name));
+    } else if (EncodedText e = encode_sjis(text); e.not_utf8) {
+        refuse_(line, formatted(cp932 ? _("the %s holds bytes that are not Shift JIS (CP932)")
+                                      : _("the %s is not UTF-8"),
+                                name));
+    } else if (!e.unconvertible.empty()) {
+        refuse_(line, formatted(_("the %s holds %s, which Shift JIS cannot hold"), name,
+                                e.unconvertible.c_str()));
+    } else if (e.sjis.size() > limit && f != field_diary) {
+        refuse_(line,
+                formatted(_("the %s %s is longer than %zu characters"), name, text.c_str(), limit));
+    } else if (e.sjis.size() > limit) {
+        refuse_(line, formatted(_("the %s is %zu bytes in Shift JIS, more than %zu (%zu "
+                                  "double-byte characters)"),
+                                name, e.sjis.size(), limit, limit / 2));
     } else {
         return std::move(e.sjis);
     }
@@ -267,7 +340,7 @@ DayOutcome apply_day(DayRecord* records, const CsvDay& d, bool replace, const Co
     for (int f = 0; f < day_field_count; f++) {
         if (!d.fields[f]) continue;
         std::string_view held = held_text(r, DayField(f));
-        differs[f] = !same_text(held, *d.fields[f]);
+        differs[f] = !same_text(DayField(f), held, *d.fields[f]);
         if (differs[f] && !held.empty()) {
             conflicting = true;
             conflict(DayField(f), held);

@@ -19,12 +19,14 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/i18n.h"
 #include "month/month_format.h"
 #include "tools/csv_file.h"
 
 enum DayField { field_temperature, field_sex, field_diary, day_field_count };
-inline constexpr const char* day_field_names[day_field_count] = {"temperature", "SEX",
-                                                                 "diary text"};
+// In English; _() gives them in the user's language.
+inline constexpr const char* day_field_names[day_field_count] = {N_("temperature"), N_("SEX"),
+                                                                 N_("diary text")};
 
 // What the diary's editor lets into the temperature and SEX fields.
 bool is_typed_number(std::string_view text);
@@ -57,8 +59,11 @@ struct CsvDay {
 
 // Takes the records of a CSV one by one, its header first: the export's
 // columns, or drip's (date and temperature.value; its other columns are not
-// the diary's). Each day it can take goes to days; a row that does not fit
-// the diary is refused with its line, and so is a day already taken.
+// the diary's), or the diary's own words for them (日付, 体温, SEX or 性交,
+// 日記 or メモ). Each day it can take goes to days; a row that does not fit
+// the diary is refused with its line, and so is a day already taken. A
+// temperature or SEX that a spreadsheet wrote back longer than its field
+// (36.500) loses the zeros at the end of its fraction that make it so.
 class CsvDayReader {
   public:
     using Refusal = std::function<void(int line, const std::string& why)>;
@@ -79,7 +84,8 @@ class CsvDayReader {
     };
     void take_header(const CsvRow& header);
     bool take_day(const CsvRow& row, CsvDay* day);
-    std::optional<std::string> field_text(int line, DayField f, std::string_view cell, bool* bad);
+    std::optional<std::string> field_text(int line, DayField f, std::string_view cell, bool cp932,
+                                          bool* bad);
 
     Refusal refuse_;
     std::optional<Columns> columns_;
@@ -92,7 +98,9 @@ enum class DayOutcome { same, written, kept };
 using Conflict = std::function<void(DayField f, std::string_view held)>;
 // Writes the day's fields into records (its month's 31). A day that holds
 // other values is kept whole, each such field told to conflict, unless
-// replace; a written day gets the bar end the field edit gives it.
+// replace; a written day gets the bar end the field edit gives it. A number
+// the month file holds as another text of the same value (36.5 for the
+// CSV's 36.50) is the same value, and keeps its text.
 DayOutcome apply_day(DayRecord* records, const CsvDay& day, bool replace, const Conflict& conflict);
 
 // The text a field of r holds, as the diary shows it: up to its terminator,

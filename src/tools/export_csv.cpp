@@ -1,5 +1,7 @@
-// `diary98 export`: the days of the month files as one CSV, UTF-8, a line a
-// day that holds anything:
+// `diary98 export`: the days of the month files as one CSV, a line a day
+// that holds anything; UTF-8, with a byte order mark for a spreadsheet
+// opened by a double-click (--bom), or Shift JIS as Windows writes it
+// (--encoding shift_jis, code page 932) for one that reads only that:
 //
 //   date,temperature,sex,diary
 //   2026-11-03,36.45,1,"病院へ、薬をもらう"
@@ -18,27 +20,40 @@
 #include <vector>
 
 #include "host/common/data_home.h"
+#include "i18n/i18n.h"
 #include "tools/diary_csv.h"
 #include "tools/month_folder.h"
 #include "tools/output_file.h"
 #include "tools/subcommands.h"
+#include "tools/text_encoding.h"
 
 namespace {
 
 constexpr char usage[] =
-    "Usage: diary98 export [--dir DIR | --data-home] [MONTH|FILE]... [-o OUT.csv]\n"
-    "Writes the days of the months (default: every month file in DIR, oldest first)\n"
-    "as one CSV in UTF-8 with the columns date,temperature,sex,diary.\n"
-    "  MONTH          2026-11, 2026/11 or 202611: its month file in DIR\n"
-    "  FILE           a month file by its path\n"
-    "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
-    "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
-    "  -o, --output OUT.csv  write there instead of standard output\n"
-    "  -h, --help     this text\n"
-    "A text that a spreadsheet would run as a formula (it starts with = + - @) is\n"
-    "written with a ' before it; diary98 import takes that ' off again.\n"
-    "Exit status: 0 done, 1 a record was damaged (reported; the rest is exported)\n"
-    "or the output could not be written, 2 a wrong command line.\n";
+    N_("Usage: diary98 export [--dir DIR | --data-home] [MONTH|FILE]...\n"
+       "                      [--bom | --encoding shift_jis] [-o OUT.csv]\n"
+       "Writes the days of the months (default: every month file in DIR, oldest first)\n"
+       "as one CSV with the columns date,temperature,sex,diary.\n"
+       "  MONTH          2026-11, 2026/11 or 202611: its month file in DIR\n"
+       "  FILE           a month file by its path\n"
+       "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
+       "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
+       "  --bom          UTF-8 with a byte order mark: pick this for Excel or LibreOffice,\n"
+       "                 which then open the file by a double-click with its Japanese\n"
+       "  --encoding shift_jis  Shift JIS (Windows' code page 932): only for an older\n"
+       "                 spreadsheet that reads nothing else (default: utf-8, UTF-8\n"
+       "                 without a byte order mark, for other programs)\n"
+       "  -o, --output OUT.csv  write there instead of standard output\n"
+       "  -h, --help     this text\n"
+       "A text that a spreadsheet would run as a formula (it starts with = + - @) is\n"
+       "written with a ' before it; diary98 import takes that ' off again, and reads\n"
+       "back what a spreadsheet saves in any of the three.\n"
+       "Exit status: 0 done, 1 a record was damaged (reported; the rest is exported)\n"
+       "or the output could not be written, 2 a wrong command line.\n");
+
+// How the CSV's text is written.
+enum class CsvOutput { utf8, utf8_with_bom, cp932 };
+constexpr char utf8_byte_order_mark[] = "\xEF\xBB\xBF";
 
 struct Exporter {
     std::string csv;
@@ -61,17 +76,19 @@ bool export_file(Exporter& e, const std::string& path, const MonthRecords& image
     std::optional<Month> dated = month_of_records(image.records);
     std::optional<Month> month = named ? named : dated;
     if (!month) {
-        std::fprintf(stderr, "diary98 export: %s: neither its records nor its name give a month\n",
+        std::fprintf(stderr,
+                     _("diary98 export: %s: neither its records nor its name give a month\n"),
                      path.c_str());
         return false;
     }
     if (dated && *dated != *month)
         report(e, path,
-               "its records are dated " + month_label(*dated) + ", its name is " +
-                   month_label(*month) + "'s (a copy of another month?): exported as " +
-                   month_label(*month));
+               formatted(_("its records are dated %s, its name is %s's (a copy of another "
+                           "month?): exported as %s"),
+                         month_label(*dated).c_str(), month_label(*month).c_str(),
+                         month_label(*month).c_str()));
     auto record_report = [&](int day, const std::string& what) {
-        report(e, path + ", day " + std::to_string(day), what);
+        report(e, formatted(_("%s, day %d"), path.c_str(), day), what);
     };
     append_month_rows(e.csv, *month, dated.value_or(*month), image.records, record_report);
     return true;
@@ -90,18 +107,18 @@ bool resolve_sources(const FolderOptions& options, std::vector<std::string>* sou
         }
         for (const FolderMonth& m : months) sources->push_back(m.path);
         if (months.empty())
-            std::fprintf(stderr, "diary98 export: no month files in %s\n", options.dir.c_str());
+            std::fprintf(stderr, _("diary98 export: no month files in %s\n"), options.dir.c_str());
         return true;
     }
     for (const std::string& argument : options.arguments) {
         std::optional<Month> month = parse_month(argument);
         if (!month && options.data_home) {
-            std::fprintf(stderr, "diary98 export: %s\n", data_home_and_file_refusal);
+            std::fprintf(stderr, "diary98 export: %s\n", _(data_home_and_file_refusal));
             return false;
         }
         std::string path = month ? month_file_path(options.dir, *month) : argument;
         if (access(path.c_str(), F_OK) != 0) {
-            std::fprintf(stderr, "diary98 export: %s: no such month file\n", path.c_str());
+            std::fprintf(stderr, _("diary98 export: %s: no such month file\n"), path.c_str());
             return false;
         }
         sources->push_back(path);
@@ -114,7 +131,7 @@ bool write_output(const std::string& output, const std::string& csv)
     std::string error;
     if (output.empty()) {
         if (write_all(STDOUT_FILENO, csv) && sync_output(STDOUT_FILENO)) return true;
-        error = std::string("standard output: ") + std::strerror(errno);
+        error = formatted(_("standard output: %s"), std::strerror(errno));
     } else {
         auto fill = [&](int fd, std::string* e) {
             if (write_all(fd, csv)) return true;
@@ -127,14 +144,51 @@ bool write_output(const std::string& output, const std::string& csv)
     return false;
 }
 
+// --bom and --encoding; false on a combination that is none.
+bool choose_output(const FolderOptions& options, CsvOutput* output)
+{
+    const std::string& encoding = options.encoding;
+    bool utf8 = encoding.empty() || encoding == "utf-8" || encoding == "UTF-8";
+    bool cp932 = encoding == "shift_jis" || encoding == "cp932";
+    if (!utf8 && !cp932) {
+        std::fprintf(stderr,
+                     _("diary98 export: --encoding %s: not an encoding (utf-8 or shift_jis)\n"),
+                     encoding.c_str());
+        return false;
+    }
+    if (cp932 && options.bom) {
+        std::fputs(_("diary98 export: --bom is for UTF-8; Shift JIS has no byte order mark\n"),
+                   stderr);
+        return false;
+    }
+    *output = cp932 ? CsvOutput::cp932 : options.bom ? CsvOutput::utf8_with_bom : CsvOutput::utf8;
+    return true;
+}
+
+// The CSV in the output's encoding. Every text came from Shift JIS, so code
+// page 932 holds all of it.
+std::string encoded(const std::string& csv, CsvOutput output)
+{
+    switch (output) {
+    case CsvOutput::utf8: return csv;
+    case CsvOutput::utf8_with_bom: return utf8_byte_order_mark + csv;
+    case CsvOutput::cp932: return encode_sjis(csv).sjis;
+    }
+    return csv;
+}
+
 }  // namespace
 
 int run_export(int argc, char** argv)
 {
     FolderOptions options;
-    if (int status = parse_folder_options(argc, argv, usage, &options); status >= 0) return status;
+    if (int status = parse_folder_options(argc, argv, OwnOptions::export_csv, _(usage), &options);
+        status >= 0)
+        return status;
+    CsvOutput output;
+    if (!choose_output(options, &output)) return EXIT_USAGE;
     if (options.output.empty() && standard_output_was_closed) {
-        std::fputs("diary98 export: standard output is closed; name a file with -o\n", stderr);
+        std::fputs(_("diary98 export: standard output is closed; name a file with -o\n"), stderr);
         return EXIT_INCOMPLETE;
     }
     std::vector<std::string> sources;
@@ -153,6 +207,6 @@ int run_export(int argc, char** argv)
         }
         if (!export_file(e, path, image)) failed = true;
     }
-    if (!write_output(options.output, e.csv)) return EXIT_INCOMPLETE;
+    if (!write_output(options.output, encoded(e.csv, output))) return EXIT_INCOMPLETE;
     return failed || e.damaged ? EXIT_INCOMPLETE : EXIT_DONE;
 }

@@ -1,7 +1,8 @@
 // `diary98 import`: days from a CSV into the month files, through the month
 // store's own atomic save. The CSV is the export's (date,temperature,sex,
-// diary) or drip's (date and temperature.value; its other columns are not the
-// diary's), read as it comes, within limits that no diary reaches. Every row
+// diary), drip's (date and temperature.value; its other columns are not the
+// diary's) or what a spreadsheet saves of either (csv_file.h, diary_csv.h),
+// read as it comes, within limits that no diary reaches. Every row
 // is checked before any month is opened; a row that does not fit the diary is
 // refused with its line, and then nothing is written unless --skip-bad. An
 // empty field brings nothing: it never erases. A day that already holds
@@ -26,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/i18n.h"
 #include "month/month_store.h"
 #include "tools/diary_csv.h"
 #include "tools/ending_signals.h"
@@ -36,23 +38,30 @@
 namespace {
 
 constexpr char usage[] =
-    "Usage: diary98 import FILE.csv [--dir DIR | --data-home] [--replace] [--skip-bad]\n"
-    "Writes the days of a CSV (UTF-8, with a header: date,temperature,sex,diary as\n"
-    "diary98 export writes it, or drip's date and temperature.value) into the month\n"
-    "files of DIR, creating the months that have none. Days not in the CSV and empty\n"
-    "fields keep what they had.\n"
-    "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
-    "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
-    "  --replace      overwrite a day that holds other values (otherwise it is kept\n"
-    "                 and listed)\n"
-    "  --skip-bad     import the good rows when some are refused (otherwise nothing\n"
-    "                 is written)\n"
-    "  -h, --help     this text\n"
-    "A CSV of more than 100000 lines, or with a row over 64 KiB, is refused whole;\n"
-    "at most 100 refused rows and 100 kept days are listed. An import cut short\n"
-    "leaves each month whole: running it again finishes it.\n"
-    "Exit status: 0 every row is in the month files, 1 a row was refused, a day was\n"
-    "kept or a month could not be written, 2 a wrong command line.\n";
+    N_("Usage: diary98 import FILE.csv [--dir DIR | --data-home] [--encoding utf-8|shift_jis]\n"
+       "                      [--replace] [--skip-bad]\n"
+       "Writes the days of a CSV (with a header: date,temperature,sex,diary as diary98\n"
+       "export writes it, or 日付,体温,SEX or 性交,日記 or メモ, or drip's date and\n"
+       "temperature.value) into the month files of DIR, creating the months that have\n"
+       "none. Days not in the CSV and empty fields keep what they had. What a\n"
+       "spreadsheet saves is read as it is: UTF-8 with or without a byte order mark,\n"
+       "or Shift JIS (Windows' code page 932) when the file is not UTF-8; dates as\n"
+       "2026-12-01, 2026/12/01 or 2026/12/1; a temperature written back as 36.50 or 36\n"
+       "is the same as 36.5 or 36.0, and one too long for its 5 characters loses the\n"
+       "zeros at its end.\n"
+       "  -d, --dir DIR  the folder of the month files (default: the current one)\n"
+       "  --data-home    the desktop menu's folder, as diary98 --data-home uses it\n"
+       "  --encoding utf-8|shift_jis  read the file as that, whatever it looks like\n"
+       "  --replace      overwrite a day that holds other values (otherwise it is kept\n"
+       "                 and listed)\n"
+       "  --skip-bad     import the good rows when some are refused (otherwise nothing\n"
+       "                 is written)\n"
+       "  -h, --help     this text\n"
+       "A CSV of more than 100000 lines, or with a row over 64 KiB, is refused whole;\n"
+       "at most 100 refused rows and 100 kept days are listed. An import cut short\n"
+       "leaves each month whole: running it again finishes it.\n"
+       "Exit status: 0 every row is in the month files, 1 a row was refused, a day was\n"
+       "kept or a month could not be written, 2 a wrong command line.\n");
 
 // Far beyond any diary (a hundred years of days are 36,525 lines, a row of
 // the export at most about 300 bytes), near enough to keep a wrong file's
@@ -63,6 +72,7 @@ constexpr int most_listed = 100;
 struct Options {
     std::string dir = ".";
     std::string csv;
+    CsvText text = CsvText::utf8_or_cp932;
     bool replace = false;
     bool skip_bad = false;
 };
@@ -82,7 +92,7 @@ struct Import {
     void refuse(int line, const std::string& why)
     {
         if (refusals.next())
-            std::fprintf(stderr, "diary98 import: %s, line %d: %s\n", options.csv.c_str(), line,
+            std::fprintf(stderr, _("diary98 import: %s, line %d: %s\n"), options.csv.c_str(), line,
                          why.c_str());
     }
 };
@@ -96,18 +106,18 @@ void refuse_stop(const Import& im, const CsvReader& reader)
     switch (reader.stop()) {
     case CsvStop::none: return;
     case CsvStop::not_csv:
-        why = "not CSV (a quote out of place, or a quoted field never closed)";
+        why = _("not CSV (a quote out of place, or a quoted field never closed)");
         break;
     case CsvStop::record_too_long:
-        why = "a row longer than " + std::to_string(csv_limits.longest_record / 1024) +
-              " KiB: no diary's CSV";
+        why = formatted(_("a row longer than %zu KiB: no diary's CSV"),
+                        csv_limits.longest_record / 1024);
         break;
     case CsvStop::too_many_lines:
-        why = "more than " + std::to_string(csv_limits.most_lines) +
-              " lines: no diary's CSV (import it in parts)";
+        why = formatted(_("more than %d lines: no diary's CSV (import it in parts)"),
+                        csv_limits.most_lines);
         break;
     }
-    std::fprintf(stderr, "diary98 import: %s, line %d: %s\n", im.options.csv.c_str(),
+    std::fprintf(stderr, _("diary98 import: %s, line %d: %s\n"), im.options.csv.c_str(),
                  reader.stop_line(), why.c_str());
 }
 
@@ -120,7 +130,8 @@ bool read_days(Import& im, bool* readable, std::string* error)
         *error = std::strerror(errno);
         return false;
     }
-    CsvReader reader(csv_limits, [&](CsvRow&& row) { im.days.take(row); });
+    CsvReader reader(
+        csv_limits, [&](CsvRow&& row) { im.days.take(row); }, im.options.text);
     static char buffer[65536];
     ssize_t n;
     do {
@@ -152,8 +163,8 @@ void report_conflict(Import& im, const std::string& path, const CsvDay& d, DayFi
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.month.year, d.month.month, d.day);
     std::fprintf(
-        stderr, "diary98 import: %s, line %d: %s: the %s is \"%s\" in %s, \"%s\" in the CSV\n",
-        im.options.csv.c_str(), d.line, date, day_field_names[f], decode_sjis(held).utf8.c_str(),
+        stderr, _("diary98 import: %s, line %d: %s: the %s is \"%s\" in %s, \"%s\" in the CSV\n"),
+        im.options.csv.c_str(), d.line, date, _(day_field_names[f]), decode_sjis(held).utf8.c_str(),
         path.c_str(), decode_sjis(*d.fields[f]).utf8.c_str());
 }
 
@@ -179,8 +190,10 @@ MonthBytes bytes_of(const DayRecord* records)
 
 void report_written(const std::string& path, int days, bool is_new)
 {
-    std::printf("%s: %d %s written%s\n", path.c_str(), days, days == 1 ? "day" : "days",
-                is_new ? ", a new month" : "");
+    std::printf(is_new ? ngettext("%s: %d day written, a new month\n",
+                                  "%s: %d days written, a new month\n", days)
+                       : ngettext("%s: %d day written\n", "%s: %d days written\n", days),
+                path.c_str(), days);
     // Line by line, so that a report cut short still tells what was written.
     std::fflush(stdout);
 }
@@ -201,8 +214,8 @@ std::unique_ptr<MonthStore> open_month(const std::string& path, Month month)
         std::fprintf(stderr, "diary98 import: %s\n", describe(error).c_str());
     } else if (store->unsaved()) {
         std::fprintf(stderr,
-                     "diary98 import: %s: a diary run that ended early left unsaved edits "
-                     "(%s); open the month in the diary first\n",
+                     _("diary98 import: %s: a diary run that ended early left unsaved edits "
+                       "(%s); open the month in the diary first\n"),
                      store->path().c_str(), store->recovery_path().c_str());
         store->close();
         store.reset();
@@ -226,7 +239,7 @@ bool create_month(Import& im, Month month, const std::string& path, const MonthD
         report_written(path, change.written, true);
         *kept += change.kept;
     } else if (!*taken) {
-        std::fprintf(stderr, "diary98 import: %s (nothing written to it)\n",
+        std::fprintf(stderr, _("diary98 import: %s (nothing written to it)\n"),
                      describe(error).c_str());
     }
     return status == StoreStatus::done;
@@ -250,7 +263,7 @@ bool update_month(Import& im, Month month, const std::string& path, const MonthD
         if (ok)
             report_written(store->path(), change.written, is_new);
         else
-            std::fprintf(stderr, "diary98 import: %s (nothing written to it)\n",
+            std::fprintf(stderr, _("diary98 import: %s (nothing written to it)\n"),
                          describe(error).c_str());
     }
     store->close();
@@ -296,8 +309,8 @@ void stop_if_asked(size_t done, size_t months)
 {
     if (!stopping) return;
     std::fprintf(stderr,
-                 "diary98 import: stopped by %s after %zu of %zu months; running the same "
-                 "import again finishes it\n",
+                 _("diary98 import: stopped by %s after %zu of %zu months; running the same "
+                   "import again finishes it\n"),
                  ending_signal_name(stopping), done, months);
     end_by_signal(stopping);
 }
@@ -318,32 +331,47 @@ bool write_months(Import& im, int* days_kept)
     stop_if_asked(done, months.size());
     if (failed > 0)
         std::fprintf(stderr,
-                     "diary98 import: %zu of %zu months not written; running the same import "
-                     "again writes them\n",
+                     _("diary98 import: %zu of %zu months not written; running the same import "
+                       "again writes them\n"),
                      failed, months.size());
     return failed == 0;
 }
 
-void report_unlisted(const Listing& listing, const char* what)
+// message: what says how many were not listed, with a %d for their number.
+void report_unlisted(const Listing& listing, const char* message)
 {
-    if (int n = listing.unlisted(); n > 0)
-        std::fprintf(stderr, "diary98 import: %d more %s not listed\n", n, what);
+    if (int n = listing.unlisted(); n > 0) std::fprintf(stderr, message, n);
+}
+
+// --encoding; false when it names none of them.
+bool read_encoding(const char* name, CsvText* text)
+{
+    std::string encoding = name;
+    if (encoding == "utf-8" || encoding == "UTF-8")
+        *text = CsvText::utf8;
+    else if (encoding == "shift_jis" || encoding == "cp932")
+        *text = CsvText::cp932;
+    else
+        return false;
+    return true;
 }
 
 int parse_options(int argc, char** argv, Options* options)
 {
-    enum { replace_option = 256, skip_bad_option, data_home_option };
+    enum { replace_option = 256, skip_bad_option, data_home_option, encoding_option };
     static const option long_options[] = {
         {"dir", required_argument, nullptr, 'd'},
         {"data-home", no_argument, nullptr, data_home_option},
+        {"encoding", required_argument, nullptr, encoding_option},
         {"replace", no_argument, nullptr, replace_option},
         {"skip-bad", no_argument, nullptr, skip_bad_option},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     optind = 0;
+    opterr = 0;  // the complaints are refuse_options', in the user's language
     bool dir_given = false, data_home = false;
-    for (int c; (c = getopt_long(argc, argv, "d:h", long_options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":d:h", long_options, nullptr)) != -1;) {
         switch (c) {
         case 'd':
             options->dir = optarg;
@@ -352,12 +380,18 @@ int parse_options(int argc, char** argv, Options* options)
         case data_home_option: data_home = true; break;
         case replace_option: options->replace = true; break;
         case skip_bad_option: options->skip_bad = true; break;
-        case 'h': std::fputs(usage, stdout); return EXIT_DONE;
-        default: std::fputs("Try 'diary98 import --help'.\n", stderr); return EXIT_USAGE;
+        case encoding_option:
+            if (read_encoding(optarg, &options->text)) break;
+            std::fprintf(stderr,
+                         _("diary98 import: --encoding %s: not an encoding (utf-8 or shift_jis)\n"),
+                         optarg);
+            return EXIT_USAGE;
+        case 'h': std::fputs(_(usage), stdout); return EXIT_DONE;
+        default: return refuse_options(argv, long_options, c);
         }
     }
     if (argc - optind != 1) {
-        std::fputs("diary98 import: name one CSV file\nTry 'diary98 import --help'.\n", stderr);
+        std::fputs(_("diary98 import: name one CSV file\nTry 'diary98 import --help'.\n"), stderr);
         return EXIT_USAGE;
     }
     options->csv = argv[optind];
@@ -376,17 +410,22 @@ int run_import(int argc, char** argv)
         std::fprintf(stderr, "diary98 import: %s: %s\n", im.options.csv.c_str(), error.c_str());
         return EXIT_USAGE;
     }
-    report_unlisted(im.refusals, "refusals");
+    report_unlisted(im.refusals, _("diary98 import: %d more refusals not listed\n"));
     if (!readable || (im.refusals.count > 0 && !im.options.skip_bad)) {
-        std::fprintf(stderr, "diary98 import: nothing written%s\n",
-                     readable ? " (--skip-bad imports the other rows)" : "");
+        std::fputs(readable ? _("diary98 import: nothing written (--skip-bad imports the other "
+                                "rows)\n")
+                            : _("diary98 import: nothing written\n"),
+                   stderr);
         return EXIT_INCOMPLETE;
     }
     int days_kept = 0;
     bool written = write_months(im, &days_kept);
-    report_unlisted(im.conflicts, "differing fields");
+    report_unlisted(im.conflicts, _("diary98 import: %d more differing fields not listed\n"));
     if (days_kept > 0)
-        std::fprintf(stderr, "diary98 import: %d %s kept as they were (--replace overwrites)\n",
-                     days_kept, days_kept == 1 ? "day" : "days");
+        std::fprintf(stderr,
+                     ngettext("diary98 import: %d day kept as they were (--replace overwrites)\n",
+                              "diary98 import: %d days kept as they were (--replace overwrites)\n",
+                              days_kept),
+                     days_kept);
     return written && days_kept == 0 && im.refusals.count == 0 ? EXIT_DONE : EXIT_INCOMPLETE;
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "i18n/i18n.h"
+
 namespace {
 
 std::string system_reason() { return std::strerror(errno); }
@@ -52,7 +54,7 @@ ReadResult read_month_file(const std::string& path, MonthRecords* image, std::st
     bool ok = fstat(fd, &info) == 0;
     if (ok && !S_ISREG(info.st_mode)) {
         errno = EINVAL;
-        *error = path + ": not a regular file";
+        *error = path + ": " + _("not a regular file");
         close(fd);
         return ReadResult::failed;
     }

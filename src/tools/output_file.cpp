@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "i18n/i18n.h"
 #include "tools/ending_signals.h"
 
 namespace {
@@ -22,11 +23,11 @@ const char* refusal_of(const struct stat& st)
 {
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)) return nullptr;
     if (S_ISREG(st.st_mode))
-        return "a symbolic link to a file, which is not written through "
-               "(name the file itself)";
-    if (S_ISDIR(st.st_mode)) return "a folder";
-    if (S_ISBLK(st.st_mode)) return "a block device, which is not written to";
-    return "neither a file nor a pipe, terminal or character device";
+        return _("a symbolic link to a file, which is not written through "
+                 "(name the file itself)");
+    if (S_ISDIR(st.st_mode)) return _("a folder");
+    if (S_ISBLK(st.st_mode)) return _("a block device, which is not written to");
+    return _("neither a file nor a pipe, terminal or character device");
 }
 
 bool write_in_place(const std::string& path, const OutputFill& fill, std::string* error)
@@ -46,7 +47,7 @@ bool write_in_place(const std::string& path, const OutputFill& fill, std::string
         *error = path + ": " + reason_of(errno);
         return false;
     }
-    const char* refused = fstat(fd, &st) == 0 ? refusal_of(st) : "changed while it was opened";
+    const char* refused = fstat(fd, &st) == 0 ? refusal_of(st) : _("changed while it was opened");
     if (refused) *error = path + ": " + refused;
     bool ok = !refused && fill(fd, error);
     if (ok && !sync_output(fd)) *error = path + ": " + reason_of(errno), ok = false;
@@ -128,7 +129,7 @@ bool replace_whole(const std::string& path, const OutputFill& fill, std::string*
     if (close(fd) != 0 && ok) failed(reason_of(errno));
     HoldEndingSignals hold;
     bool ours = is_new_file(new_file.path);
-    if (ok && !ours) failed("its new file was taken by another program before the rename");
+    if (ok && !ours) failed(_("its new file was taken by another program before the rename"));
     if (ok && std::rename(new_file.path, path.c_str()) != 0) failed(reason_of(errno));
     if (!ok && ours) unlink(new_file.path);
     new_file_there = 0;

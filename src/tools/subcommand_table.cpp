@@ -3,20 +3,30 @@
 #include <cstring>
 #include <string>
 
+#include "i18n/i18n.h"
+
+// A synopsis goes on over lines indented under "diary98 NAME ".
 const Subcommand subcommands[3] = {
-    {"export", "export [--dir DIR | --data-home] [MONTH|FILE]... [-o OUT.csv]",
-     "the days of the months as one CSV (UTF-8)"},
-    {"import", "import FILE.csv [--dir DIR | --data-home] [--replace] [--skip-bad]",
-     "days from a CSV into the month files"},
-    {"chart", "chart [--dir DIR | --data-home] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]",
-     "a printable temperature chart with the coverline"},
+    {"export",
+     "export [--dir DIR | --data-home] [MONTH|FILE]...\n"
+     "                 [--bom | --encoding shift_jis] [-o OUT.csv]",
+     N_("the days of the months as one CSV, for spreadsheets too")},
+    {"import",
+     "import FILE.csv [--dir DIR | --data-home]\n"
+     "                 [--encoding utf-8|shift_jis] [--replace] [--skip-bad]",
+     N_("days from a CSV (export's or a spreadsheet's) into the month files")},
+    {"chart",
+     "chart [--dir DIR | --data-home] [FROM [TO]]\n"
+     "                 [-o OUT.pdf|OUT.png|OUT.svg] [--open]",
+     N_("a printable temperature chart with the coverline")},
 };
 
 std::string subcommands_help()
 {
-    std::string text = "\nSubcommands, which open no window (each answers --help):\n";
+    std::string text = _("\nSubcommands, which open no window (each answers --help):\n");
     for (const Subcommand& command : subcommands)
-        text += std::string("  diary98 ") + command.synopsis + "\n      " + command.summary + "\n";
+        text +=
+            std::string("  diary98 ") + command.synopsis + "\n      " + _(command.summary) + "\n";
     return text;
 }
 

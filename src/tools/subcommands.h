@@ -7,6 +7,8 @@
 // (subcommand_table.cpp) is in both programs.
 #pragma once
 
+#include <getopt.h>
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ constexpr int EXIT_USAGE = 2;       // the command line itself was wrong; nothin
 struct Subcommand {
     const char* name;
     const char* synopsis;  // the usage line after "diary98 "
-    const char* summary;   // one line for the program's --help
+    const char* summary;   // one line for the program's --help, in English (_() translates it)
 };
 extern const Subcommand subcommands[3];
 
@@ -35,16 +37,27 @@ int run_subcommand(const Subcommand& command, int argc, char** argv);
 // what goes to standard output goes nowhere.
 extern bool standard_output_was_closed;
 
-// The options export and chart share; what follows them are the arguments.
+// The options export and chart share, and each one's own; what follows them
+// are the arguments.
 struct FolderOptions {
     std::string dir = ".";   // --dir, -d, or --data-home: the folder of the month files
     bool data_home = false;  // --data-home: the desktop menu's folder
     std::string output;      // --output, -o; empty when not given
+    bool bom = false;        // export --bom: UTF-8 with a byte order mark
+    std::string encoding;    // export --encoding; empty when not given
+    bool open = false;       // chart --open: shown in the desktop's viewer once written
     std::vector<std::string> arguments;
 };
+// The options of one command beside the shared ones.
+enum class OwnOptions { export_csv, chart };
 // Reads them with getopt_long, answering --help with usage; a status to
 // end with, or -1 to go on.
-int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options);
+int parse_folder_options(int argc, char** argv, OwnOptions own, const char* usage,
+                         FolderOptions* options);
+// What getopt_long found wrong (result '?' or ':', with opterr 0 and the
+// options as given to it), said on stderr as getopt says it, in the user's
+// language, with a pointer to --help; EXIT_USAGE.
+int refuse_options(char** argv, const option* options, int result);
 // --data-home: the desktop menu's folder, by the window's rule, in place of
 // --dir; made private when missing if `make` (a command that only reads finds
 // no months in a folder that is not there). A status to end with, or -1 to go on.

@@ -97,6 +97,23 @@ DecodedText decode_sjis(std::string_view sjis)
     return decoded;
 }
 
+DecodedText decode_cp932(std::string_view cp932)
+{
+    DecodedText decoded;
+    std::string_view in = cp932;
+    while (!convert(cp932_to_utf8(), &in, &decoded.utf8)) {
+        decoded.sound = false;
+        decoded.utf8 += in.front();
+        in.remove_prefix(1);
+    }
+    return decoded;
+}
+
+bool is_utf8(std::string_view text)
+{
+    return g_utf8_validate_len(text.data(), text.size(), nullptr);
+}
+
 EncodedText encode_sjis(std::string_view utf8)
 {
     EncodedText encoded;

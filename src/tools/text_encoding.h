@@ -25,6 +25,14 @@ struct DecodedText {
 };
 DecodedText decode_sjis(std::string_view sjis);
 
+// A text of a file in Shift JIS as Windows writes it (code page 932, as
+// Excel saves a CSV in Japan), read by code page 932's meanings. A byte that
+// opens no character of it is passed on as it is (no UTF-8 then), and sound
+// says there was one.
+DecodedText decode_cp932(std::string_view cp932);
+// Whether the text is UTF-8 throughout.
+bool is_utf8(std::string_view text);
+
 struct EncodedText {
     std::string sjis;
     // The first character Shift JIS cannot hold, as UTF-8; empty when the

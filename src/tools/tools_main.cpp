@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "host/common/message_catalog.h"
+#include "i18n/i18n.h"
 #include "tools/subcommands.h"
 
 namespace {
@@ -29,6 +31,7 @@ bool open_if_closed(int descriptor)
 
 int main(int argc, char** argv)
 {
+    use_message_catalog(DIARY98_LOCALE_FROM_PROGRAM);
     open_if_closed(STDIN_FILENO);
     standard_output_was_closed = open_if_closed(STDOUT_FILENO);
     open_if_closed(STDERR_FILENO);
@@ -37,7 +40,7 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     const Subcommand* command = argc > 1 ? find_subcommand(argv[1]) : nullptr;
     if (!command) {
-        std::fputs("diary98-tools: run as diary98 export, diary98 import or diary98 chart\n",
+        std::fputs(_("diary98-tools: run as diary98 export, diary98 import or diary98 chart\n"),
                    stderr);
         return EXIT_USAGE;
     }

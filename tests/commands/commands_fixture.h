@@ -77,12 +77,25 @@ struct MonthRecords {
     }
 };
 
+// The messages of the program in English, as the tests compare them,
+// whatever the locale the suite runs in; its character type and the rest
+// stay the suite's (Shift JIS never depends on them). Called in the child
+// before the program starts; a test that wants another language sets
+// LC_MESSAGES (or LANGUAGE) after it. An empty LC_ALL counts as unset.
+inline void use_english_messages()
+{
+    setenv("LC_ALL", "", 1);
+    setenv("LANGUAGE", "", 1);
+    setenv("LC_MESSAGES", "C", 1);
+}
+
 class CommandTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
-    // diary98 with these arguments, started in the test's folder, with these
-    // variables added to (or replaced in) the test's environment; in_child
+    // diary98 with these arguments, started in the test's folder, its
+    // messages in English (use_english_messages) unless these variables,
+    // added to (or replaced in) the test's environment, say otherwise; in_child
     // runs in the new process just before the program starts (limits, a
     // descriptor closed).
     using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -98,6 +111,7 @@ class CommandTest : public ::testing::Test {
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(127);
+            use_english_messages();
             for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
             FILE* o = std::freopen(out.c_str(), "w", stdout);
             FILE* e = std::freopen(err.c_str(), "w", stderr);

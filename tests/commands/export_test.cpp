@@ -169,8 +169,10 @@ TEST_F(ExportTest, HelpSaysHowAndTouchesNothing)
 {
     Outcome r = run({"export", "--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with(
-        "Usage: diary98 export [--dir DIR | --data-home] [MONTH|FILE]... [-o OUT.csv]\n"));
+    EXPECT_TRUE(
+        r.out.starts_with("Usage: diary98 export [--dir DIR | --data-home] [MONTH|FILE]...\n"
+                          "                      [--bom | --encoding shift_jis] [-o OUT.csv]\n"))
+        << r.out;
     EXPECT_EQ(r.err, "");
 }
 

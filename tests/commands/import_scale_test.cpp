@@ -175,6 +175,7 @@ RunningImport start_import(const std::filesystem::path& dir, const std::filesyst
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr)) _exit(127);
         dup2(pipe_ends[1], STDOUT_FILENO);
+        use_english_messages();
         std::vector<char*> argv{const_cast<char*>(DIARY98_BINARY)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -157,7 +157,7 @@ TEST_F(ImportTest, ARefusedRowStopsTheImportWithItsLineUnlessSkipBad)
     std::string csv = "date,temperature,sex,diary\n"
                       "2026-10-02,36.4,,\n"
                       "2026-02-29,36.4,,\n"
-                      "2026-10-1,36.4,,\n"
+                      "2026-10/01,36.4,,\n"
                       "2026-10-02,36.3,,\n"
                       "2026-10-03,\"36,5\",,\n"
                       "2026-10-04,36.555,,\n"
@@ -171,7 +171,7 @@ TEST_F(ImportTest, ARefusedRowStopsTheImportWithItsLineUnlessSkipBad)
     write_bytes(dir_ / "in.csv", csv);
     std::string refusals =
         "diary98 import: in.csv, line 3: \"2026-02-29\" is no day (YYYY-MM-DD, 1900 to 9999)\n"
-        "diary98 import: in.csv, line 4: \"2026-10-1\" is no day (YYYY-MM-DD, 1900 to 9999)\n"
+        "diary98 import: in.csv, line 4: \"2026-10/01\" is no day (YYYY-MM-DD, 1900 to 9999)\n"
         "diary98 import: in.csv, line 5: the day is already on line 2\n"
         "diary98 import: in.csv, line 6: the temperature 36,5 is not a number as the diary "
         "takes it (digits, . and -)\n"

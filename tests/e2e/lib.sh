@@ -87,6 +87,10 @@ e2e_begin() {
   # What the diary keeps for its next start goes into the run's own folder,
   # not into the home of whoever runs the tests. (The sound library's client keeps its runtime link in the config folder.)
   export XDG_CACHE_HOME=${E2E_CACHE_HOME:-$E2E_DIR/cache} XDG_CONFIG_HOME=$E2E_DIR/config
+  # The tests compare the program's messages in English, in whatever locale
+  # the suite runs; the character type stays the session's, as input methods
+  # need it. (An empty LC_ALL counts as unset.)
+  export LC_ALL= LANGUAGE= LC_MESSAGES=C
   E2E_ARTEFACTS=${DIARY98_E2E_ARTEFACTS:-$(dirname "$E2E_BINARY")/e2e-artefacts}
   mkdir -p "$E2E_ARTEFACTS"
   trap e2e_cleanup EXIT

@@ -9,6 +9,7 @@ binary=$(readlink -f "${1:?usage: $0 path/to/diary98}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/diary98-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME="$work/.cache"  # the fonts unpacked go there, not into the home
+export LC_ALL= LANGUAGE= LC_MESSAGES=C  # the messages compared are the English ones
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 
 # What the refusals must not touch: a month file, a file that is none, a

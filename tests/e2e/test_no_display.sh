@@ -6,6 +6,7 @@ binary=$(readlink -f "${1:?usage: $0 path/to/diary98}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/diary98-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME="$work/.cache"  # the fonts unpacked go there, not into the home
+export LC_ALL= LANGUAGE= LC_MESSAGES=C  # the messages compared are the English ones
 status=0
 (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
    timeout 20 "$binary" >"$work/.stdout" 2>"$work/.stderr") || status=$?

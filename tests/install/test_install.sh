@@ -10,6 +10,7 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/diary98-install.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 usr=$root/usr
+export LC_ALL= LANGUAGE= LC_MESSAGES=C  # English, as compared below, unless a check says otherwise
 
 failures=0
 fail() {
@@ -30,6 +31,8 @@ expected=(
   share/doc/diary98/copyright
   share/icons/hicolor/scalable/apps/diary98.svg
   share/lintian/overrides/diary98
+  share/locale/ja/LC_MESSAGES/diary98.mo
+  share/man/ja/man1/diary98.1.gz
   share/man/man1/diary98.1.gz
   share/metainfo/$app_id.metainfo.xml
 )
@@ -76,17 +79,22 @@ else
 fi
 
 # The checks lintian makes of a manual page: man-db's own warnings, groff's
-# with every warning on, and the NAME line that whatis and apropos read.
+# with every warning on, and the NAME line that whatis and apropos read; for
+# the English page and the Japanese one.
 page=$usr/share/man/man1/diary98.1.gz
+page_ja=$usr/share/man/ja/man1/diary98.1.gz
 before=$failures
-report=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
-[[ -z $report ]] || fail "man --warnings: $report"
-report=$(zcat "$page" | groff -k -ww -z -man -Tutf8 2>&1)
-[[ -z $report ]] || fail "groff -ww: $report"
-whatis=$(lexgrog "$page" 2>&1 || true)
-[[ $whatis == *': "diary98 - '* ]] || fail "lexgrog finds no NAME line: $whatis"
+for checked in "$page" "$page_ja"; do
+  report=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$checked" 2>&1 >/dev/null)
+  [[ -z $report ]] || fail "man --warnings $checked: $report"
+  report=$(zcat "$checked" | groff -k -ww -z -man -Tutf8 2>&1)
+  [[ -z $report ]] || fail "groff -ww $checked: $report"
+  whatis=$(lexgrog "$checked" 2>&1 || true)
+  [[ $whatis == *': "diary98 - '* ]] || fail "lexgrog finds no NAME line in $checked: $whatis"
+done
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" | grep -q '^EXIT STATUS' || fail "man -l shows no EXIT STATUS"
-ok_unless_failed "$before" "the manual page: man, groff and lexgrog clean"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page_ja" | grep -q '^終了ステータス' || fail "the Japanese page shows no 終了ステータス"
+ok_unless_failed "$before" "the manual pages, English and Japanese: man, groff and lexgrog clean"
 
 # The entry starts the installed program under its own name and shows the
 # installed icon; the page and the package describe the same release.
@@ -105,10 +113,13 @@ manual=$(zcat "$page" | sed -n 's/^\.TH DIARY98 1 [^ ]* "diary98 \([^"]*\)".*/\1
 program=$("$usr/bin/diary98" --version | sed -n 's/^diary98 //p')
 [[ -n $release && $release == "$changelog" && $release == "$manual" && $release == "$program" ]] ||
   fail "releases differ: page '$release', changelog '$changelog', manual '$manual', --version '$program'"
-# Every option --help offers is in the manual page.
+# Every option --help and the subcommands' --help offer is in both manual pages.
 shown=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
-for option in $("$usr/bin/diary98" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+shown_ja=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page_ja" 2>/dev/null)
+offered=$(for command in "" export import chart; do "$usr/bin/diary98" $command --help; done)
+for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$offered" | sort -u); do
   grep -qF -- "$option" <<<"$shown" || fail "the manual page lacks $option"
+  grep -qF -- "$option" <<<"$shown_ja" || fail "the Japanese manual page lacks $option"
 done
 ok_unless_failed "$before" "entry, page, changelog, manual and program agree (release $release)"
 
@@ -118,5 +129,15 @@ if usage=$("$usr/bin/diary98" export --help 2>&1) && [[ $usage == "Usage: diary9
 else
   fail "diary98 export --help from the installed tree: $usage"
 fi
+
+# In a Japanese session both installed programs find the installed catalogue
+# from their own folders (bin, libexec/diary98), and say everything in Japanese.
+before=$failures
+japanese=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8)
+usage=$("${japanese[@]}" "$usr/bin/diary98" --help 2>&1) || true
+[[ $usage == "使い方: diary98 "* ]] || fail "diary98 --help in ja_JP.UTF-8: $usage"
+usage=$("${japanese[@]}" "$usr/bin/diary98" chart --help 2>&1) || true
+[[ $usage == "使い方: diary98 chart "* ]] || fail "diary98 chart --help in ja_JP.UTF-8: $usage"
+ok_unless_failed "$before" "the installed programs answer in Japanese in ja_JP.UTF-8"
 
 ((failures == 0)) || exit 1

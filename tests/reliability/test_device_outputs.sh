@@ -5,6 +5,7 @@
 # that a program that did replace them would replace only these.
 set -euo pipefail
 binary=${1:?usage: $0 path/to/diary98}
+export LC_ALL= LANGUAGE= LC_MESSAGES=C  # the messages compared are the English ones
 skip() { echo "skipped: $*"; exit 77; }
 
 [[ $(id -u) == 0 ]] || skip "needs root: device files are what root may replace"

@@ -7,6 +7,7 @@
 # that file. Needs root, to be both users.
 set -euo pipefail
 binary=${1:?usage: $0 path/to/diary98}
+export LC_ALL= LANGUAGE= LC_MESSAGES=C  # the messages compared are the English ones
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }

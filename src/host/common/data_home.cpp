@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "i18n/i18n.h"
 #include "month/month_format.h"
 
 namespace {
@@ -29,8 +30,9 @@ bool is_folder(const std::string& path)
 // can put a folder of theirs where the diary's should be.
 const char* why_unsafe(const struct stat& st)
 {
-    if (st.st_uid != geteuid() && st.st_uid != 0) return "another user's folder";
-    if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) return "a folder other users can write";
+    if (st.st_uid != geteuid() && st.st_uid != 0) return _("another user's folder");
+    if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
+        return _("a folder other users can write");
     return nullptr;
 }
 
@@ -45,9 +47,9 @@ bool path_is_safe(const std::string& folder, std::string* why)
             bool trusted_link = S_ISLNK(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0);
             if (trusted_link && stat(part.c_str(), &st) != 0)
                 return true;  // made below, or refused
-            const char* unsafe = S_ISLNK(st.st_mode) ? "another user's link" : why_unsafe(st);
+            const char* unsafe = S_ISLNK(st.st_mode) ? _("another user's link") : why_unsafe(st);
             if (unsafe) {
-                *why = "'" + part + "': " + unsafe;
+                *why = formatted(_("'%s': %s"), part.c_str(), unsafe);
                 return false;
             }
         }
@@ -69,7 +71,9 @@ bool make_folders(const std::string& folder, std::string* why)
     std::string parent = parent_of(folder);
     if (parent != folder && !make_folders(parent, why)) return false;
     if (mkdir(folder.c_str(), 0700) == 0 || (errno == EEXIST && is_folder(folder))) return true;
-    *why = "'" + folder + "': " + (errno == EEXIST ? "not a folder" : std::strerror(errno));
+    int failure = errno;
+    *why = formatted(_("'%s': %s"), folder.c_str(),
+                     failure == EEXIST ? _("not a folder") : std::strerror(failure));
     return false;
 }
 
@@ -97,10 +101,10 @@ DataHome data_home_for_command_line()
     DataHome home;
     home.folder = this_users_data_home();
     if (!home.folder) {
-        home.refusal = "--data-home: no home folder (set HOME or XDG_DATA_HOME)";
+        home.refusal = _("--data-home: no home folder (set HOME or XDG_DATA_HOME)");
     } else if ((*home.folder + "/" + month_file_name({LAST_YEAR, 12})).size() >= PATH_MAX) {
         home.folder.reset();
-        home.refusal = "--data-home: the folder's path is too long";
+        home.refusal = _("--data-home: the folder's path is too long");
     }
     return home;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "i18n/i18n.h"
+
 // The folder for these values of XDG_DATA_HOME and of the home folder (either
 // may be null); none when no absolute path can be made of them.
 std::optional<std::string> data_home_folder(const char* xdg_data_home, const char* home);
@@ -20,10 +22,11 @@ struct DataHome {
     std::string refusal;
 };
 DataHome data_home_for_command_line();
-// What a command line that names the data folder beside another is told.
-constexpr char data_home_and_dir_refusal[] = "--dir and --data-home name two folders: give one";
+// What a command line that names the data folder beside another is told
+// (in English; _() translates them where they are shown).
+constexpr char data_home_and_dir_refusal[] = N_("--dir and --data-home name two folders: give one");
 constexpr char data_home_and_file_refusal[] =
-    "a month FILE names its own folder: give FILE or --data-home, not both";
+    N_("a month FILE names its own folder: give FILE or --data-home, not both");
 
 // Makes the folder and whatever of its parents is missing, each readable by
 // the user alone (0700); a folder already there keeps its mode. False, with

@@ -1,6 +1,7 @@
 #include "host/sdl/command_line.h"
 
 #include "host/common/data_home.h"
+#include "i18n/i18n.h"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -32,8 +33,6 @@ CommandLine refused(std::string why)
     line.refusal = std::move(why);
     return line;
 }
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Written the way a month is, digits with at most one separator, yet no real
 // month: such an argument is taken for a mistyped month, not for a file.
@@ -81,17 +80,19 @@ CommandLine month_file_argument(const std::string& path)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
-        return refused(quoted(path) + ": no such month or month file");
+        return refused(formatted(_("'%s': no such month or month file"), path.c_str()));
     if (!S_ISREG(st.st_mode))
-        return refused(quoted(path) + ": not a month file (not a regular file)");
+        return refused(formatted(_("'%s': not a month file (not a regular file)"), path.c_str()));
     DayRecord records[MONTH_RECORDS] = {};
     std::string why;
-    if (!read_records(path, records, &why)) return refused(quoted(path) + ": cannot read: " + why);
+    if (!read_records(path, records, &why))
+        return refused(formatted(_("'%s': cannot read: %s"), path.c_str(), why.c_str()));
     std::optional<Month> month = month_of_records(records);
     if (!month) month = month_of_file_name(path);
     if (!month)
-        return refused(quoted(path) +
-                       ": not a month file (no valid date in its records, no month in its name)");
+        return refused(formatted(
+            _("'%s': not a month file (no valid date in its records, no month in its name)"),
+            path.c_str()));
     CommandLine line;
     line.choice.month = month;
     line.choice.file = path;
@@ -108,26 +109,28 @@ CommandLine month_argument(const std::string& text)
     }
     struct stat st {};
     if (looks_like_month(text) && stat(text.c_str(), &st) != 0)
-        return refused(quoted(text) + ": no such month (months run from 1900-01 to 9999-12)");
-    if (!fits_in_a_path(text)) return refused("the month file's path is too long");
+        return refused(
+            formatted(_("'%s': no such month (months run from 1900-01 to 9999-12)"), text.c_str()));
+    if (!fits_in_a_path(text)) return refused(_("the month file's path is too long"));
     return month_file_argument(text);
 }
 
 std::optional<std::string> folder_problem(const std::string& folder)
 {
     if (!fits_in_a_path(folder + "/" + month_file_name({LAST_YEAR, 12})))
-        return std::string("the folder's path is too long");
+        return std::string(_("the folder's path is too long"));
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0)
-        return "--dir " + quoted(folder) + ": " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return "--dir " + quoted(folder) + ": not a folder";
+        return formatted(_("--dir '%s': %s"), folder.c_str(), std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return formatted(_("--dir '%s': not a folder"), folder.c_str());
     return std::nullopt;
 }
 
 std::string unknown_option(char** argv)
 {
-    if (optopt != 0) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-    return "unknown option " + quoted(argv[optind - 1]);
+    if (optopt != 0)
+        return formatted(_("unknown option '-%c' (see diary98 --help)"), static_cast<char>(optopt));
+    return formatted(_("unknown option '%s' (see diary98 --help)"), argv[optind - 1]);
 }
 
 }  // namespace
@@ -154,13 +157,13 @@ CommandLine read_command_line(int argc, char** argv)
             line.action = CommandLineAction::show_version;
             return line;
         }
-        case ':': return refused(quoted(argv[optind - 1]) + " needs a folder");
-        default: return refused(unknown_option(argv) + " (see diary98 --help)");
+        case ':': return refused(formatted(_("'%s' needs a folder"), argv[optind - 1]));
+        default: return refused(unknown_option(argv));
         }
     }
     if (argc - optind > 1)
-        return refused("one month at most: " + quoted(argv[optind + 1]) + " is one too many");
-    if (data_home && folder) return refused(data_home_and_dir_refusal);
+        return refused(formatted(_("one month at most: '%s' is one too many"), argv[optind + 1]));
+    if (data_home && folder) return refused(_(data_home_and_dir_refusal));
     if (data_home) {
         DataHome home = data_home_for_command_line();
         if (!home.folder) return refused(home.refusal);
@@ -172,9 +175,9 @@ CommandLine read_command_line(int argc, char** argv)
     if (optind < argc) {
         line = month_argument(argv[optind]);
         if (line.action == CommandLineAction::refuse) return line;
-        if (data_home && !line.choice.file.empty()) return refused(data_home_and_file_refusal);
+        if (data_home && !line.choice.file.empty()) return refused(_(data_home_and_file_refusal));
         if (folder && !line.choice.file.empty())
-            return refused("a month FILE names its own folder: give FILE or --dir, not both");
+            return refused(_("a month FILE names its own folder: give FILE or --dir, not both"));
     }
     if (folder) line.choice.folder = *folder;
     line.choice.make_folder = data_home;
@@ -183,25 +186,25 @@ CommandLine read_command_line(int argc, char** argv)
 
 std::string usage_text()
 {
-    return "Usage: diary98 [--dir DIR | --data-home] [MONTH | FILE]\n"
-           "A one-month basal body temperature diary on a PC-98 of its own, in a window.\n"
-           "\n"
-           "  MONTH          the month to open: 2026-11, 2026/11 or 202611, years 1900 to\n"
-           "                 9999 (default: this month)\n"
-           "  FILE           a month file by path; its month comes from its dates, else from\n"
-           "                 its name, and the months around it are those of its folder\n"
-           "  -d, --dir DIR  the folder of the month files (default: the current directory)\n"
-           "  --data-home    the desktop menu's folder: $XDG_DATA_HOME/diary98, else\n"
-           "                 ~/.local/share/diary98, made private to you when missing\n"
-           "  -h, --help     show this help and exit\n"
-           "  -V, --version  show the name and version and exit\n"
-           "\n"
-           "A month's file is nore<year - 1900><two-digit month>.dat (2026-11: nore12611.dat),\n"
-           "created when the month is new. In the window ROLL UP (Page Down) and ROLL DOWN\n"
-           "(Page Up) open the next and the previous month.\n"
-           "\n"
-           "Exit status: 0 after the diary ended, 1 when its month file failed, 2 when the\n"
-           "command line was refused or the diary could not start.\n";
+    return _("Usage: diary98 [--dir DIR | --data-home] [MONTH | FILE]\n"
+             "A one-month basal body temperature diary on a PC-98 of its own, in a window.\n"
+             "\n"
+             "  MONTH          the month to open: 2026-11, 2026/11 or 202611, years 1900 to\n"
+             "                 9999 (default: this month)\n"
+             "  FILE           a month file by path; its month comes from its dates, else from\n"
+             "                 its name, and the months around it are those of its folder\n"
+             "  -d, --dir DIR  the folder of the month files (default: the current directory)\n"
+             "  --data-home    the desktop menu's folder: $XDG_DATA_HOME/diary98, else\n"
+             "                 ~/.local/share/diary98, made private to you when missing\n"
+             "  -h, --help     show this help and exit\n"
+             "  -V, --version  show the name and version and exit\n"
+             "\n"
+             "A month's file is nore<year - 1900><two-digit month>.dat (2026-11: nore12611.dat),\n"
+             "created when the month is new. In the window ROLL UP (Page Down) and ROLL DOWN\n"
+             "(Page Up) open the next and the previous month.\n"
+             "\n"
+             "Exit status: 0 after the diary ended, 1 when its month file failed, 2 when the\n"
+             "command line was refused or the diary could not start.\n");
 }
 
 std::string version_text() { return "diary98 " DIARY98_VERSION "\n"; }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/sdl/cache_folder.h"
+#include "host/common/cache_folder.h"
 
 namespace {
 

@@ -8,13 +8,15 @@
 #include <cstdio>
 
 #include "app/diary.h"
-#include "host/sdl/cache_folder.h"
-#include "host/sdl/command_line.h"
+#include "host/common/cache_folder.h"
 #include "host/common/data_home.h"
+#include "host/common/message_catalog.h"
+#include "host/sdl/command_line.h"
 #include "host/sdl/subcommand_program.h"
 #include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
+#include "i18n/i18n.h"
 #include "machine/font.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -59,7 +61,7 @@ bool make_data_folder(const MonthChoice& choice)
 {
     std::string why;
     if (!choice.make_folder || make_private_folder(choice.folder, &why)) return true;
-    std::fprintf(stderr, "diary98: cannot make the data folder %s\n", why.c_str());
+    std::fprintf(stderr, _("diary98: cannot make the data folder %s\n"), why.c_str());
     return false;
 }
 
@@ -67,6 +69,7 @@ bool make_data_folder(const MonthChoice& choice)
 
 int main(int argc, char** argv)
 {
+    use_message_catalog(DIARY98_LOCALE_FROM_PROGRAM);
     // `diary98 export ...` and the other subcommands: no machine, no window;
     // handed over first, with the descriptors as they were given.
     if (argc > 1 && find_subcommand(argv[1])) run_subcommand_program(argv);

@@ -3,25 +3,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host/common/own_program.h"
+#include "i18n/i18n.h"
+
 namespace {
 
 constexpr int cannot_run_status = 2;
-
-// The folder of this program's own file.
-std::string own_folder()
-{
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "";
-    std::string own(path, static_cast<size_t>(length));
-    return own.substr(0, own.rfind('/'));
-}
 
 }  // namespace
 
@@ -37,6 +29,6 @@ void run_subcommand_program(char** argv)
         tried = program;
         if (errno != ENOENT) break;
     }
-    std::fprintf(stderr, "diary98: cannot run %s: %s\n", tried.c_str(), std::strerror(errno));
+    std::fprintf(stderr, _("diary98: cannot run %s: %s\n"), tried.c_str(), std::strerror(errno));
     std::exit(cannot_run_status);
 }

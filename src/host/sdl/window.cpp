@@ -27,6 +27,7 @@
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window_copy.h"
+#include "i18n/i18n.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -580,14 +581,14 @@ bool window_open(char* error, size_t error_size)
     prepare_library_environment();
     desktop_identity_set_class();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::snprintf(error, error_size, "no display: set DISPLAY or run under a desktop (%s)",
+        std::snprintf(error, error_size, _("no display: set DISPLAY or run under a desktop (%s)"),
                       SDL_GetError());
         return false;
     }
     trace_startup_step("SDL video initialised");
     if (!on_a_real_display()) {
         SDL_Quit();
-        std::snprintf(error, error_size, "no display: set DISPLAY or run under a desktop");
+        std::snprintf(error, error_size, "%s", _("no display: set DISPLAY or run under a desktop"));
         return false;
     }
     WindowSize size = startup_size();
@@ -605,7 +606,7 @@ bool window_open(char* error, size_t error_size)
         key_transitions_open(state.window);
     }
     if (!drawn) {
-        std::snprintf(error, error_size, "cannot open the window: %s", SDL_GetError());
+        std::snprintf(error, error_size, _("cannot open the window: %s"), SDL_GetError());
         window_close();
         return false;
     }

@@ -1,4 +1,4 @@
-#include "host/sdl/cache_folder.h"
+#include "host/common/cache_folder.h"
 
 #include <cstdlib>
 

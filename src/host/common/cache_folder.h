@@ -1,6 +1,7 @@
 // The diary's folders in the user's cache, for what a start can keep from the
-// one before: $XDG_CACHE_HOME/diary98/NAME, or ~/.cache/diary98/NAME when
-// XDG_CACHE_HOME is unset, empty or relative.
+// one before and what a command makes only to be shown (the chart that
+// `chart --open` opens): $XDG_CACHE_HOME/diary98/NAME, or
+// ~/.cache/diary98/NAME when XDG_CACHE_HOME is unset, empty or relative.
 #pragma once
 
 #include <string>
