@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/sdl/data_home.h"
+#include "host/common/data_home.h"
 
 namespace {
 
