@@ -11,6 +11,9 @@
 int diary_main(const MonthOpening& opening = {});
 // Start-up up to the key loop: the screens prepared, the month loaded and drawn.
 void start_up();
+// The open month over the frame as start-up draws it: the text screen blank,
+// then the day rows and the bars of days 1 to 15.
+void draw_month();
 // Every global of every subsystem back to its state at process start.
 void diary_reset_state();
 

@@ -15,7 +15,6 @@
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/text_screen.h"
-#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
@@ -216,10 +215,11 @@ void offer_unsaved_month()
     show_menu(unsaved_question);
     if (pick_choice(unsaved_question) == CHOICE_RESTORE) {
         take_unsaved_month();
-        draw_day_rows();
-        draw_graph();
+        // Drawn anew, not over the rows of the month file: a restored text
+        // shorter than the one it replaces leaves nothing of it behind.
+        draw_month();
     } else {
         forget_unsaved_month();
+        blank_help_area();
     }
-    blank_help_area();
 }
