@@ -211,7 +211,11 @@ int16_t ask_before_stepping()
 
 void offer_unsaved_month()
 {
-    if (!has_unsaved_month()) return;
+    if (!has_unsaved_month()) {
+        // A recovery file whose texts are the month file's holds no edit.
+        forget_unsaved_month();
+        return;
+    }
     show_menu(unsaved_question);
     if (pick_choice(unsaved_question) == CHOICE_RESTORE) {
         take_unsaved_month();

@@ -159,6 +159,28 @@ TEST_F(UnsavedEditsTest, RestoringShowsTheMonthExactlyAsAStartOnItWould)
     }
 }
 
+// A recovery file that differs from the month file in its bars and in bytes
+// behind the texts only (as an earlier version wrote one after an edit
+// that changed no text) holds no edit: nothing is asked, and it goes.
+TEST_F(UnsavedEditsTest, ARecoveryFileWithoutAnEditOfATextIsNotOffered)
+{
+    const std::string in_file = month_of({2026, 12}, {{1, "36.5", "ab"}});
+    std::string kept = in_file;
+    kept[56 * 15 + 54] = 0;                 // day 16's bar, drawn
+    std::memcpy(&kept[13], "ab\0\0\0", 5);  // what lay behind day 1's text, zeroed
+    std::memcpy(&kept[56 + 13], "\0old", 4);
+    write_file(december_file, in_file);
+    keep_as_unsaved(december_file, {2026, 12}, kept);
+    ASSERT_TRUE(exists(recovery));
+    Script s;
+    s.wait_ms(10).check([] {
+        EXPECT_EQ(text_attr(11, 5), marked) << "no question: the key loop runs";
+        EXPECT_FALSE(exists(recovery));
+    });
+    EXPECT_EQ(run_on(s), SCRIPT_ENDED);
+    EXPECT_EQ(file_bytes(december_file), in_file);
+}
+
 TEST_F(UnsavedEditsTest, DiscardingRemovesTheRecoveryFileAndKeepsTheMonthFile)
 {
     run_cut_short_after_an_edit();
