@@ -12,6 +12,9 @@
 int diary_main(const MonthOpening& opening = {});
 // Start-up up to the key loop: the screens prepared, the month loaded and drawn.
 void start_up();
+// The open month over the frame as start-up draws it: the text screen blank,
+// then the day rows and the bars of days 1 to 15.
+void draw_month();
 // Every global of every subsystem back to its state at process start.
 void diary_reset_state();
 
@@ -32,7 +35,9 @@ void prepare_month(bool is_new);
 // fatal report's code of why `to` cannot be had, the open month kept as it is.
 int16_t change_month(Month to);
 // True when the texts of some day differ from what the month file holds; an
-// edit that puts back the same text is no change.
+// edit that puts back the same text is no change, and neither are the bytes
+// behind a text's terminator (the editor zeroes them in a cell it edits), a
+// bar the graph draws or the dates.
 bool month_has_unsaved_edits();
 enum SaveResult : int {
     SAVE_DONE = 0,               // the 1736 bytes are safely on the disk
@@ -47,12 +52,13 @@ void close_month_file();
 // report and a reset.
 void release_month_file();
 
-// Unsaved edits, kept in the month's recovery file after every accepted edit
-// that changed the month, and offered at the next start.
+// Unsaved edits, kept in the month's recovery file after every edit that
+// changed the month while its texts differ from the month file's (and the
+// file removed when they no longer do), and offered at the next start.
 void remember_month();         // before an edit
 void keep_month_if_changed();  // after it
 void keep_unsaved_month();
-bool has_unsaved_month();     // a recovery file differs from the month file
+bool has_unsaved_month();     // a recovery file's texts differ from the month file's
 void take_unsaved_month();    // its records become the unsaved edits
 void forget_unsaved_month();  // the recovery file goes
 // Asks, before the key loop, whether the unsaved edits of an earlier run are

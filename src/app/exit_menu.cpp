@@ -15,7 +15,6 @@
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/text_screen.h"
-#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
@@ -212,15 +211,20 @@ int16_t ask_before_stepping()
 
 void offer_unsaved_month()
 {
-    if (!has_unsaved_month()) return;
+    if (!has_unsaved_month()) {
+        // A recovery file whose texts are the month file's holds no edit.
+        forget_unsaved_month();
+        return;
+    }
     show_menu(unsaved_question);
     show_changed_days_note(days_changed_elsewhere());
     if (pick_choice(unsaved_question) == CHOICE_RESTORE) {
         take_unsaved_month();
-        draw_day_rows();
-        draw_graph();
+        // Drawn anew, not over the rows of the month file: a restored text
+        // shorter than the one it replaces leaves nothing of it behind.
+        draw_month();
     } else {
         forget_unsaved_month();
+        blank_help_area();
     }
-    blank_help_area();
 }

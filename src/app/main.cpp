@@ -80,6 +80,13 @@ void start_up()
     draw_graph();
 }
 
+void draw_month()
+{
+    clear_text_screen();
+    draw_day_rows();
+    draw_graph();
+}
+
 int diary_main(const MonthOpening& opening)
 {
     diary.opening = opening;

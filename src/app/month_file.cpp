@@ -103,6 +103,17 @@ bool same_texts(const DayRecord& a, const DayRecord& b)
            same_text(a.diary_text, b.diary_text);
 }
 
+// The user's edits are the texts: a bar the graph draws, bytes behind a
+// terminator and the dates are none.
+bool texts_differ(const DayRecord* records, const MonthImage& image)
+{
+    static DayRecord other[MONTH_RECORDS];
+    std::memcpy(other, image.data(), MONTH_FILE_SIZE);
+    for (int i = 0; i < MONTH_RECORDS; i++)
+        if (!same_texts(records[i], other[i])) return true;
+    return false;
+}
+
 }  // namespace
 
 int16_t month_length(int16_t year, int8_t month)
@@ -174,12 +185,7 @@ int16_t change_month(Month to)
 
 bool month_has_unsaved_edits()
 {
-    if (!month_store) return false;
-    static DayRecord saved[MONTH_RECORDS];
-    std::memcpy(saved, month_store->loaded().data(), MONTH_FILE_SIZE);
-    for (int i = 0; i < MONTH_RECORDS; i++)
-        if (!same_texts(diary.month_records[i], saved[i])) return true;
-    return false;
+    return month_store && texts_differ(diary.month_records, month_store->loaded());
 }
 
 int save_month_file(bool overwrite_changes)
@@ -215,6 +221,9 @@ void remember_month()
 
 void keep_month_if_changed()
 {
+    // Kept while the texts differ from the month file's, and only then: an
+    // edit that puts them back leaves nothing to offer after a sudden end.
+    if (!month_has_unsaved_edits()) return forget_unsaved_month();
     if (std::memcmp(records_before_edit, diary.month_records, sizeof records_before_edit) == 0)
         return;
     keep_unsaved_month();
@@ -234,7 +243,13 @@ void keep_unsaved_month()
     }
 }
 
-bool has_unsaved_month() { return month_store && month_store->unsaved(); }
+bool has_unsaved_month()
+{
+    if (!month_store || !month_store->unsaved()) return false;
+    static DayRecord unsaved[MONTH_RECORDS];
+    std::memcpy(unsaved, month_store->unsaved()->data(), MONTH_FILE_SIZE);
+    return texts_differ(unsaved, month_store->loaded());
+}
 
 uint32_t days_changed_elsewhere()
 {

@@ -13,9 +13,7 @@
 
 #include "app/diary.h"
 #include "pc98/console.h"
-#include "pc98/keyboard.h"
 #include "pc98/text_screen.h"
-#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
@@ -36,9 +34,7 @@ void show_entered_month()
     diary.cursor_column = COLUMN_TEMPERATURE;
     diary.cursor_row = FIRST_DAY_ROW;
     diary.current_day = 0;
-    clear_text_screen();
-    draw_day_rows();
-    draw_graph();
+    draw_month();
     offer_unsaved_month();
     enter_navigation();
 }

@@ -8,9 +8,14 @@
 // machine's clock, 600 a second. Passes that could only count down (a key
 // held that waits for its repeat, a settle running out) are not run but
 // counted when the editor wakes: it sleeps until the pass where a count
-// reaches its step or until a key changes. With nothing held and nothing
-// settling or repeating it sleeps until the next input, and the passes
-// start again from it.
+// reaches its step or until a key changes. Whatever else those passes would
+// have done is done too, so that every timeline ends as with every pass run:
+// a key that came during a pass's own wait (a tone, the console read) is let
+// go by the next poll, which is therefore run; and the passes of a row that
+// flushes the DOS input flush what came before each of them (a held key's
+// host repeats leave their control bytes there). With nothing held and
+// nothing settling or repeating it sleeps until the next input, and the
+// passes start again from it.
 #include "edit/line_editor.h"
 
 #include <cassert>
@@ -25,6 +30,8 @@ LineEditorState line_editor = {0, true, 12, 1};
 LineEditCall edit_call = {};
 
 namespace {
+
+bool every_pass_run = false;  // tests: no pass only counted
 
 constexpr uint16_t key_word_of(uint8_t scan)
 {
@@ -111,6 +118,10 @@ const KeyRow* find_row(uint16_t key_word)
         if (row.key_word == key_word) return &row;
     return nullptr;
 }
+
+// Every named key's row but ESC's drops, on every pass, the character a
+// control key left in the DOS input: it is no typing.
+bool flushes_dos_input(const KeyRow* row) { return row && row->action != Action::escape; }
 
 // Counts a held key down to its next action; true when it acts now.
 bool repeat_fires(bool held_since_last, uint16_t interval)
@@ -322,8 +333,7 @@ PassOutcome run_pass(InputState current)
     LineEditCall& call = edit_call;
     if (const KeyRow* row = find_row(current.key_word)) {
         if (row->action == Action::enter) take_text_before_return();
-        // The character a control key left in the DOS input is not typing.
-        if (row->action != Action::escape) flush_dos_input();
+        if (flushes_dos_input(row)) flush_dos_input();
         if (!trigger_fires(*row, current)) return keep_editing;
         return run_action(row->action, current);
     }
@@ -386,13 +396,18 @@ void count_passes(InputState current, int64_t count)
 void wait_for_next_pass(InputState current)
 {
     const LineEditCall& call = edit_call;
-    if (!(peek_input() == current)) {
-        machine_wait_editor_passes(1);  // the next poll sees something else
+    if (!(peek_input() == current) || keyboard_latch_pending()) {
+        machine_wait_editor_passes(1);  // the next poll sees, or lets go, something else
     } else if (current.key_word == 0 && call.settle == 0 && !call.arrow_repeat) {
         machine_wait_any_input();
         machine_start_editor_passes();
+    } else if (every_pass_run) {
+        machine_wait_editor_passes(1);
     } else {
-        count_passes(current, machine_wait_editor_passes(passes_to_next_step(current)) - 1);
+        // The passes slept through flush as they would have, each in its turn.
+        bool flushing = flushes_dos_input(find_row(current.key_word));
+        count_passes(current,
+                     machine_wait_editor_passes(passes_to_next_step(current), flushing) - 1);
     }
 }
 
@@ -514,6 +529,7 @@ void line_editor_reset()
 {
     line_editor = LineEditorState{0, true, 12, 1};
     edit_call = LineEditCall{};
+    every_pass_run = false;
 }
 
 const uint8_t* line_editor_open_field(uint16_t* length)
@@ -522,6 +538,8 @@ const uint8_t* line_editor_open_field(uint16_t* length)
     *length = edit_call.length;
     return edit_call.field;
 }
+
+void line_editor_run_every_pass(bool on) { every_pass_run = on; }
 
 uint32_t line_editor_pass_count() { return edit_call.passes; }
 uint32_t line_editor_poll_count() { return edit_call.polls; }

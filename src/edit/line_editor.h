@@ -59,3 +59,7 @@ bool line_editor_invariants_hold();
 // others were only counted while the editor slept).
 uint32_t line_editor_pass_count();
 uint32_t line_editor_poll_count();
+// For tests: every pass polled and run, none only counted while the editor
+// sleeps, as a machine that paced its loop pass by pass would run it. Every
+// timeline must give the same edit either way. line_editor_reset turns it off.
+void line_editor_run_every_pass(bool on);

@@ -7,8 +7,10 @@
 // The latch: a host that sees a press and its release between two polls of
 // the program would otherwise lose the stroke. A released key therefore stays
 // held until keyboard_poll() has reported it once.
+#include <algorithm>
 #include <cstring>
 
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace {
@@ -76,18 +78,46 @@ void clear_bit(uint8_t* table, uint8_t scan)
 }
 bool test_bit(const uint8_t* table, uint8_t scan) { return table[scan >> 3] & (1u << (scan & 7)); }
 
-void buffer_push(uint16_t code)
+int console_index(int nth) { return (machine.keyboard.console_head + nth) % CONSOLE_INPUT_SIZE; }
+
+// Times kept in the order things came: a host's late time never puts an
+// input before one that was handed over ahead of it.
+int64_t in_order(int64_t came_us, const int64_t* times, int count, int last)
+{
+    return count > 0 && times[last] > came_us ? times[last] : came_us;
+}
+
+// The line editor's passes that a wait lets go by flush the buffers in
+// their turn, as their polls would have: those due before now are gone by
+// for certain, since an input that wakes the wait comes no earlier than now.
+void drop_what_passes_flushed()
+{
+    const EditorClock& clock = machine.editor_clock;
+    if (clock.flushing_through == 0) return;
+    int64_t since = host_now_us() - clock.start_us;
+    int64_t pass = since > 0 ? std::min((since - 1) / EDITOR_PASS_US, clock.flushing_through) : 0;
+    if (pass > clock.passes) keyboard_buffer_clear_came_by(clock.start_us + pass * EDITOR_PASS_US);
+}
+
+void buffer_push(uint16_t code, int64_t came_us)
 {
     Keyboard& k = machine.keyboard;
+    if (k.buffer_count == KEY_BUFFER_SIZE) drop_what_passes_flushed();
     if (k.buffer_count == KEY_BUFFER_SIZE) return;  // the BIOS drops keys into a full buffer
+    k.buffer_came_us[k.buffer_count] =
+        in_order(came_us, k.buffer_came_us, k.buffer_count, k.buffer_count - 1);
     k.buffer[k.buffer_count++] = code;
 }
 
-void console_push(uint8_t byte)
+void console_push(uint8_t byte, int64_t came_us)
 {
     Keyboard& k = machine.keyboard;
+    if (k.console_count == CONSOLE_INPUT_SIZE) drop_what_passes_flushed();
     if (k.console_count == CONSOLE_INPUT_SIZE) return;
-    k.console[(k.console_head + k.console_count) % CONSOLE_INPUT_SIZE] = byte;
+    int at = console_index(k.console_count);
+    k.console_came_us[at] =
+        in_order(came_us, k.console_came_us, k.console_count, console_index(k.console_count - 1));
+    k.console[at] = byte;
     k.console_count++;
 }
 
@@ -124,7 +154,9 @@ uint16_t keyboard_key_code(uint8_t scan)
     return static_cast<uint16_t>(scan << 8 | character);
 }
 
-void keyboard_press(uint8_t scan, bool repeat)
+void keyboard_press(uint8_t scan, bool repeat) { keyboard_press(scan, repeat, host_now_us()); }
+
+void keyboard_press(uint8_t scan, bool repeat, int64_t came_us)
 {
     Keyboard& k = machine.keyboard;
     if (scan >= 0x80) return;
@@ -141,8 +173,8 @@ void keyboard_press(uint8_t scan, bool repeat)
         clear_bit(k.released, scan);
     }
     if (scan >= SCAN_SHIFT) return;  // modifiers put nothing in the buffers
-    buffer_push(keyboard_key_code(scan));
-    if (!types_text(scan)) console_push(console_control_byte(scan));
+    buffer_push(keyboard_key_code(scan), came_us);
+    if (!types_text(scan)) console_push(console_control_byte(scan), came_us);
 }
 
 void keyboard_release(uint8_t scan)
@@ -166,7 +198,8 @@ void keyboard_release_all()
 void keyboard_type(const uint8_t* sjis, size_t length)
 {
     if (length == 0) return;
-    for (size_t i = 0; i < length; i++) console_push(sjis[i]);
+    int64_t now = host_now_us();
+    for (size_t i = 0; i < length; i++) console_push(sjis[i], now);
     // Text an input method commits may come with no key held. Showing the
     // space bar's bit for one poll makes the editor take it as typed.
     Keyboard& k = machine.keyboard;
@@ -218,6 +251,14 @@ void keyboard_peek(uint8_t table[16], uint8_t* shift)
     *shift = polled_shift;
 }
 
+bool keyboard_latch_pending()
+{
+    const Keyboard& k = machine.keyboard;
+    for (int g = 0; g < 16; g++)
+        if (k.unseen[g] | k.released[g]) return true;
+    return false;
+}
+
 void keyboard_write_group(int group, uint8_t bits)
 {
     Keyboard& k = machine.keyboard;
@@ -239,8 +280,10 @@ bool keyboard_buffer_take(uint16_t* code)
     Keyboard& k = machine.keyboard;
     if (k.buffer_count == 0) return false;
     *code = k.buffer[0];
-    std::memmove(k.buffer, k.buffer + 1,
-                 sizeof(k.buffer[0]) * static_cast<size_t>(--k.buffer_count));
+    k.buffer_count--;
+    std::memmove(k.buffer, k.buffer + 1, sizeof(k.buffer[0]) * static_cast<size_t>(k.buffer_count));
+    std::memmove(k.buffer_came_us, k.buffer_came_us + 1,
+                 sizeof(k.buffer_came_us[0]) * static_cast<size_t>(k.buffer_count));
     return true;
 }
 
@@ -248,6 +291,16 @@ void keyboard_buffer_clear()
 {
     machine.keyboard.buffer_count = 0;
     console_input_clear();
+}
+
+void keyboard_buffer_clear_came_by(int64_t until_us)
+{
+    Keyboard& k = machine.keyboard;
+    uint16_t code;
+    while (k.buffer_count > 0 && k.buffer_came_us[0] <= until_us) keyboard_buffer_take(&code);
+    uint8_t byte;
+    while (k.console_count > 0 && k.console_came_us[k.console_head] <= until_us)
+        console_input_take(&byte);
 }
 
 bool console_input_take(uint8_t* byte)

@@ -145,7 +145,7 @@ int64_t editor_pass_at_or_after(int64_t now_us)
 
 }  // namespace
 
-int64_t machine_wait_editor_passes(int64_t latest)
+int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush)
 {
     EditorClock& clock = machine.editor_clock;
     if (clock.tone_ends_us != NO_DEADLINE) {
@@ -164,6 +164,7 @@ int64_t machine_wait_editor_passes(int64_t latest)
     const int64_t last_due = until_input ? 0 : last_run + (latest > 1 ? latest : 1);
     const uint64_t inputs_seen = machine.keyboard.input_serial;
     machine.keyboard.repeats_wake = false;
+    if (passes_flush) clock.flushing_through = until_input ? INT64_MAX : last_due - 1;
     int64_t due = last_due;
     for (;;) {
         int64_t now = host_now_us();
@@ -172,6 +173,7 @@ int64_t machine_wait_editor_passes(int64_t latest)
             due = editor_pass_at_or_after(now);
             if (due <= last_run) due = last_run + 1;
             if (!until_input && due > last_due) due = last_due;
+            if (passes_flush) clock.flushing_through = due - 1;
             sleep_until(editor_pass_time(due));
             break;
         }
@@ -179,6 +181,10 @@ int64_t machine_wait_editor_passes(int64_t latest)
         host_wait(until_input ? NO_DEADLINE : editor_pass_time(last_due), true);
     }
     machine.keyboard.repeats_wake = true;
+    // The last pass let go by saw, and flushed, what had come by its time.
+    if (passes_flush && due - 1 > last_run)
+        keyboard_buffer_clear_came_by(editor_pass_time(due - 1));
+    clock.flushing_through = 0;
     clock.passes = due;
     clock.waited_since = false;
     return due - last_run;

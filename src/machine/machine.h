@@ -18,6 +18,9 @@
 // codes (scan code << 8 | character code) and the DOS console input (bytes).
 // A press sets one bit, a release clears one bit; a key pressed and released
 // between two polls stays set until the next poll has seen it (the latch).
+// Each waiting key code and byte keeps the time it came, so that passes of
+// the line editor that were only counted can flush what their polls would
+// have flushed.
 //
 // Time: microseconds on the host's clock (virtual in tests). Every wait goes to
 // host_wait(), which sleeps; nothing here spins.
@@ -119,8 +122,10 @@ struct Keyboard {
     uint8_t released[16];              // released before a poll saw the press
     uint8_t shift;                     // shift-state byte
     uint16_t buffer[KEY_BUFFER_SIZE];  // BIOS key buffer, oldest first
+    int64_t buffer_came_us[KEY_BUFFER_SIZE];
     int buffer_count;
     uint8_t console[CONSOLE_INPUT_SIZE];  // DOS console input, a ring
+    int64_t console_came_us[CONSOLE_INPUT_SIZE];
     int console_head;
     int console_count;
     bool mouse_left;
@@ -200,6 +205,10 @@ struct EditorClock {
     // wait for the next pass sleeps through it, so the run goes on from its
     // end with one sleep for both.
     int64_t tone_ends_us = NO_DEADLINE;
+    // While a wait lets go by passes that each flush the DOS input: the last
+    // of them it may let go by (0: no such wait). A buffer that fills up
+    // meanwhile first drops what those due before now have flushed.
+    int64_t flushing_through = 0;
 };
 
 struct Machine {
@@ -234,6 +243,9 @@ void machine_reset();
 
 // --- keyboard, fed by the hosts ---------------------------------------------
 void keyboard_press(uint8_t scan, bool repeat);
+// The same for an input that came at came_us, earlier than now: a host that
+// reads its events late gives a time before which they cannot have come.
+void keyboard_press(uint8_t scan, bool repeat, int64_t came_us);
 void keyboard_release(uint8_t scan);
 void keyboard_release_all();
 void keyboard_type(const uint8_t* sjis, size_t length);  // DOS console input bytes
@@ -247,12 +259,18 @@ uint16_t keyboard_key_code(uint8_t scan);
 void keyboard_poll(uint8_t table[16]);
 // What keyboard_poll would give now (the table and the shift byte), changing nothing.
 void keyboard_peek(uint8_t table[16], uint8_t* shift);
+// A key went down, or came and went, since the last poll: the next poll lets
+// its latch go, a change even where the poll's first group hides it.
+bool keyboard_latch_pending();
 void keyboard_write_group(int group, uint8_t bits);
 // Clears one key's bit in the held-key table, as a write of its group's byte
 // without that bit would, leaving the other keys of the group as they are.
 void keyboard_clear_key(uint8_t scan);
 bool keyboard_buffer_take(uint16_t* code);  // BIOS: take one key code without waiting
 void keyboard_buffer_clear();
+// What a flush at time until_us would have dropped: the key codes and the
+// console bytes that came at or before it. What came later stays.
+void keyboard_buffer_clear_came_by(int64_t until_us);
 bool console_input_take(uint8_t* byte);  // DOS: next waiting byte, if any
 void console_input_clear();
 
@@ -268,8 +286,11 @@ void machine_start_editor_passes();
 // pass `latest` go by while no key changes (the editor counts them, they
 // would only count): the sleep ends at that pass, or at the first pass due
 // after an input (not a host's key repeat). A run behind the clock catches
-// up at once.
-int64_t machine_wait_editor_passes(int64_t latest);
+// up at once. When the passes let go by would each flush the DOS input
+// (passes_flush), the BIOS key buffer and the console lose what came up to
+// the last of them, as those flushes would have left them: a host's key
+// repeats meanwhile leave nothing behind for the passes after.
+int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush = false);
 
 // --- beeper -------------------------------------------------------------------
 // Sounds frequency_hz (0: whatever pitch the timer holds) and waits it out.

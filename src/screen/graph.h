@@ -2,10 +2,13 @@
 // the scroll of the bar block. Nothing else knows where a bar lies.
 #pragma once
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "month/month_format.h"
 
@@ -22,36 +25,37 @@ static_assert(BAR_START + (HIGHEST_TEMPERATURE - LOWEST_TEMPERATURE) * DOTS_PER_
 // month files give a day exactly the bar the diary gives it without linking
 // the screen.
 
-// The temperature a text stands for: its leading decimal number as strtod
-// reads it (blanks, a sign, digits with a point), but in any locale and no
+// The temperature a text stands for: its leading number as the standard
+// conversion (strtod) reads it, blanks and a sign first, decimal with an
+// exponent, hexadecimal after 0x, or an infinity; but in any locale and no
 // further than the field's 6 bytes, so a damaged record without its
 // terminator is safe; nullopt when the text does not begin with a number.
-// With at most six digits the digits and the power of ten are exact, so the
-// one division rounds as strtod does.
+// The editor lets only digits, the point and the minus sign be typed, so
+// only a file written elsewhere holds the rest.
 inline std::optional<double> temperature_value(const uint8_t* text)
 {
     size_t size = sizeof(DayRecord::temperature_text);
     if (const void* end = std::memchr(text, 0, size))
         size = static_cast<size_t>(static_cast<const uint8_t*>(end) - text);
-    size_t i = 0;
-    while (i < size && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
+    const char* p = reinterpret_cast<const char*>(text);
+    const char* const end = p + size;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) p++;
     bool negative = false;
-    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    double digits = 0, scale = 1;
-    bool point = false, any_digit = false;
-    for (; i < size; i++) {
-        if (text[i] == '.' && !point) {
-            point = true;
-        } else if (text[i] >= '0' && text[i] <= '9') {
-            digits = digits * 10 + (text[i] - '0');
-            if (point) scale *= 10;
-            any_digit = true;
-        } else {
-            break;
-        }
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) return std::nullopt;
+    double value = 0;
+    std::from_chars_result read{end, std::errc::invalid_argument};
+    bool hex = end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    if (hex) read = std::from_chars(p + 2, end, value, std::chars_format::hex);
+    // Without a hexadecimal digit after it, "0x" is the number 0.
+    if (read.ec == std::errc::invalid_argument) read = std::from_chars(p, end, value);
+    if (read.ec == std::errc::invalid_argument) return std::nullopt;
+    if (read.ec == std::errc::result_out_of_range) {
+        // As strtod: too large is infinite, too small is 0.
+        bool tiny = std::string_view(p, static_cast<size_t>(read.ptr - p)).find_first_of("-") !=
+                    std::string_view::npos;
+        value = tiny ? 0.0 : HUGE_VAL;
     }
-    if (!any_digit) return std::nullopt;
-    double value = digits / scale;
     return negative ? -value : value;
 }
 

@@ -73,6 +73,24 @@ TEST_F(EndToEndTest, DeletedTextNeverReachesTheMonthFile)
     EXPECT_EQ(saved.substr(56, 56), day_two);
 }
 
+// Bytes a record carries behind its text are no text: opening and accepting
+// the cell is no edit, but a month saved after it holds zeros there.
+TEST_F(EndToEndTest, ASaveAfterACellWasEditedDropsWhatLayBehindItsText)
+{
+    DayRecord records[MONTH_RECORDS] = {};
+    stamp_dates(records, Month{2026, 12});
+    for (DayRecord& r : records) r.bar_end = BAR_START;
+    std::memcpy(records[0].diary_text, "ab\0cd", 6);
+    write_file(december_file, std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE));
+    Script s;
+    s.wait_ms(10);
+    strokes(s, {SCAN_RIGHT, SCAN_RIGHT, SCAN_RETURN});
+    s.wait_ms(400).stroke(SCAN_RETURN);
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    EXPECT_EQ(run_on(s), 0);
+    EXPECT_EQ(file_bytes(december_file).substr(13, 41), std::string("ab") + std::string(39, '\0'));
+}
+
 bool exit_menu_shown() { return text_row(24, 10, 25) == to_sjis("保存して終了する"); }
 
 // A character and ESC within a pass of it, five times: each time the edit

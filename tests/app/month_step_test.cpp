@@ -326,17 +326,44 @@ TEST_F(MonthStepTest, AMonthChangedElsewhereIsSavedOverOnlyWhenChosenAgain)
     EXPECT_EQ(file_bytes(december_file).substr(4, 5), std::string("36.1\0", 5));
 }
 
+// An edit counts when it leaves some text other than the month file's, and
+// then only: the month keys ask, and the recovery file is there, exactly
+// then. Bytes behind a text's terminator are no text (the editor zeroes
+// them in a cell it edits), and neither is a bar the graph draws.
 TEST_F(MonthStepTest, EditsThatPutBackTheSameTextAreNoChange)
 {
-    std::string image = month_image({2026, 12});
+    const std::string recovery = std::string(".") + december_file + ".unsaved";
+    std::string image = month_image({2026, 12}, {{15, "x"}});
     std::memcpy(&image[4], "36.5", 5);
-    image[54] = 0, image[55] = 1;  // a bar that does not match: only the texts count
+    image[54] = 0, image[55] = 1;               // a bar that does not match: only the texts count
+    std::memcpy(&image[56 + 13], "ab\0cd", 6);  // left over by an earlier deletion
+    image[56 * 15 + 54] = 0;                    // day 16 never drawn: bar_end 0
     write_file(december_file, image);
     struct Case {
         const char* name;
         std::function<void(Script&)> edit;
         bool asks;
     } cases[] = {
+        {"day 15's diary accepted as it was, day 16 scrolled in and its bar drawn",
+         [](Script& s) {
+             repeat_stroke(s, SCAN_DOWN, 14);
+             strokes(s, {SCAN_RIGHT, SCAN_RIGHT});
+             s.stroke(SCAN_RETURN).wait_ms(400).stroke(SCAN_RETURN).check([] {
+                 EXPECT_EQ(diary.current_day, 15);
+                 EXPECT_EQ(diary.month_records[15].bar_end, BAR_START);
+             });
+         },
+         false},
+        {"a text with bytes left behind its end opened and accepted",
+         [](Script& s) {
+             strokes(s, {SCAN_DOWN, SCAN_RIGHT, SCAN_RIGHT});
+             s.stroke(SCAN_RETURN).wait_ms(400).stroke(SCAN_RETURN).check([] {
+                 EXPECT_EQ(std::string(
+                               reinterpret_cast<const char*>(diary.month_records[1].diary_text), 6),
+                           std::string("ab\0\0\0\0", 6));
+             });
+         },
+         false},
         {"the same temperature typed again", [](Script& s) { edit_cell(s, "36.5"); }, false},
         {"opened and left with ESC",
          [](Script& s) { s.stroke(SCAN_RETURN).wait_ms(400).stroke(SCAN_ESC); }, false},
@@ -354,6 +381,7 @@ TEST_F(MonthStepTest, EditsThatPutBackTheSameTextAreNoChange)
         Script s;
         s.wait_ms(10);
         c.edit(s);
+        s.check([&] { EXPECT_EQ(exists(recovery), c.asks); });
         s.stroke(SCAN_ROLL_UP).check([&] {
             EXPECT_EQ(screen_text(10, 24, question_line) == to_sjis(question_line), c.asks);
             EXPECT_EQ(diary.month == (Month{2027, 1}), !c.asks);

@@ -3,7 +3,11 @@
 // next start asks whether to take it back.
 #include <sys/stat.h>
 
+#include <tuple>
+#include <vector>
+
 #include "diary_fixture.h"
+#include "screen/graph.h"
 
 namespace {
 
@@ -78,6 +82,103 @@ TEST_F(UnsavedEditsTest, NextStartOffersTheEditsAndRestoringKeepsThemUnsavedUnti
     EXPECT_EQ(run_on(s), 0);
     EXPECT_EQ(file_bytes(december_file).substr(4, 5), std::string("36.5\0", 5));
     EXPECT_FALSE(exists(recovery));
+}
+
+// A month as the diary writes it: dated, every day's bar from its temperature.
+std::string month_of(Month m, std::initializer_list<std::tuple<int, const char*, const char*>> days)
+{
+    DayRecord records[MONTH_RECORDS] = {};
+    stamp_dates(records, m);
+    for (auto [day, temperature, text] : days) {
+        set_text(records[day - 1].temperature_text, temperature);
+        set_text(records[day - 1].diary_text, to_sjis(text).c_str());
+    }
+    for (DayRecord& r : records) {
+        bool out_of_range;
+        r.bar_end = bar_end_for_temperature(r.temperature_text, &out_of_range);
+    }
+    return std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE);
+}
+
+void keep_as_unsaved(const char* path, Month m, const std::string& image)
+{
+    StoreError error;
+    auto earlier = MonthStore::open(path, m, &error);
+    ASSERT_TRUE(earlier);
+    ASSERT_EQ(
+        earlier->keep(MonthBytes(reinterpret_cast<const uint8_t*>(image.data()), MONTH_FILE_SIZE),
+                      &error),
+        StoreStatus::done);
+}
+
+struct Screen {
+    std::vector<uint16_t> chars;
+    std::vector<uint8_t> attrs, pixels;
+    bool operator==(const Screen&) const = default;
+};
+
+Screen screen_now()
+{
+    return {{machine.text.chars, machine.text.chars + TEXT_CELLS},
+            {machine.text.attrs, machine.text.attrs + TEXT_CELLS},
+            {&machine.graphics[0][0], &machine.graphics[0][0] + GRAPHICS_WIDTH * GRAPHICS_HEIGHT}};
+}
+
+// 復元する at the start, or when a month key enters the month: the day rows
+// and bars of the restored records, as a start on them shows them, with
+// nothing left of the texts and bars drawn from the month file first.
+TEST_F(UnsavedEditsTest, RestoringShowsTheMonthExactlyAsAStartOnItWould)
+{
+    const Month january{2027, 1};
+    const char* january_file = "nore12701.dat";
+    const std::string in_file = month_of(january, {{1, "36.5", "abcdefgh"}, {2, "37.2", "日本語"}});
+    const std::string restored =
+        month_of(january, {{1, "", "ab"}, {2, "36", "日"}, {3, "36.1", "x"}});
+    write_file(january_file, restored);
+    Screen fresh;
+    Script start;
+    start.wait_ms(10).check([&] { fresh = screen_now(); });
+    EXPECT_EQ(run_opening(start, opening_of(january)), SCRIPT_ENDED);
+    ASSERT_EQ(text_row(5, 38, 39), "ab");
+
+    for (bool stepped : {false, true}) {
+        SCOPED_TRACE(stepped ? "stepped into" : "at the start");
+        reset_all_state();
+        write_file(january_file, in_file);
+        keep_as_unsaved(january_file, january, restored);
+        Script s;
+        s.wait_ms(10);
+        if (stepped) s.stroke(SCAN_ROLL_UP);
+        s.stroke(SCAN_RETURN).check([&] {
+            EXPECT_EQ(records_image(), restored);
+            EXPECT_TRUE(screen_now() == fresh);
+            EXPECT_EQ(text_row(5, 38, 45), "ab      ");
+        });
+        int status = stepped ? run_on(s) : run_opening(s, opening_of(january));
+        EXPECT_EQ(status, SCRIPT_ENDED);
+    }
+}
+
+// A recovery file that differs from the month file in its bars and in bytes
+// behind the texts only (as an earlier version wrote one after an edit
+// that changed no text) holds no edit: nothing is asked, and it goes.
+TEST_F(UnsavedEditsTest, ARecoveryFileWithoutAnEditOfATextIsNotOffered)
+{
+    const std::string in_file = month_of({2026, 12}, {{1, "36.5", "ab"}});
+    std::string kept = in_file;
+    kept[56 * 15 + 54] = 0;                 // day 16's bar, drawn
+    std::memcpy(&kept[13], "ab\0\0\0", 5);  // what lay behind day 1's text, zeroed
+    std::memcpy(&kept[56 + 13], "\0old", 4);
+    write_file(december_file, in_file);
+    keep_as_unsaved(december_file, {2026, 12}, kept);
+    ASSERT_TRUE(exists(recovery));
+    Script s;
+    s.wait_ms(10).check([] {
+        EXPECT_EQ(text_attr(11, 5), marked) << "no question: the key loop runs";
+        EXPECT_FALSE(exists(recovery));
+    });
+    EXPECT_EQ(run_on(s), SCRIPT_ENDED);
+    EXPECT_EQ(file_bytes(december_file), in_file);
 }
 
 TEST_F(UnsavedEditsTest, DiscardingRemovesTheRecoveryFileAndKeepsTheMonthFile)

@@ -97,4 +97,60 @@ TEST_F(EditorClockTest, AToneEndingAPassIsWaitedOutByWhateverComesNext)
     EXPECT_EQ(machine.speaker.log[2].start_us, second + tone);
 }
 
+int console_waiting() { return machine.keyboard.console_count; }
+
+// The passes a wait lets go by flush the DOS input as their polls would
+// have: what came by the last of them goes, what came after stays for the
+// pass that runs. The BIOS buffer, full long before, has room again for
+// what came last; a wait whose passes do not flush keeps it all.
+TEST_F(EditorClockTest, PassesLetGoByFlushWhatCameByEachOfThem)
+{
+    struct Case {
+        const char* name;
+        bool passes_flush;
+        int console_left, buffer_left;
+    } cases[] = {
+        {"flushing", true, 1, 1},
+        {"not flushing", false, 21, KEY_BUFFER_SIZE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_state();
+        Script s;
+        s.wait_us(100);
+        for (int i = 0; i < 19; i++) s.wait_us(5 * EDITOR_PASS_US).repeat(SCAN_DOWN);
+        // Between pass 100 and pass 101, which the release wakes.
+        s.wait_us(100 * EDITOR_PASS_US + 800 - (100 + 95 * EDITOR_PASS_US));
+        s.repeat(SCAN_DOWN).release(SCAN_DOWN);
+        run_scripted(s, [&] {
+            keyboard_press(SCAN_DOWN, false);
+            uint8_t table[16];
+            keyboard_poll(table);  // pass 0
+            machine_start_editor_passes();
+            EXPECT_EQ(machine_wait_editor_passes(EDITOR_PASSES_UNTIL_INPUT, c.passes_flush), 101);
+            EXPECT_EQ(console_waiting(), c.console_left);
+            EXPECT_EQ(machine.keyboard.buffer_count, c.buffer_left);
+            return 0;
+        });
+    }
+}
+
+// A host that read a repeat late gives when it could have come at the
+// earliest: the passes since then flush it.
+TEST_F(EditorClockTest, ARepeatReadLateIsFlushedByThePassesSinceItCouldHaveCome)
+{
+    Script s;
+    s.wait_us(30 * EDITOR_PASS_US + 10).check([] {
+        keyboard_press(SCAN_DOWN, true, 2 * EDITOR_PASS_US);
+        keyboard_press(SCAN_DOWN, true);  // came now, after pass 30
+    });
+    s.wait_us(10).press(SCAN_ESC);
+    run_scripted(s, [&] {
+        machine_start_editor_passes();
+        EXPECT_EQ(machine_wait_editor_passes(100, true), 31);
+        return 0;
+    });
+    EXPECT_EQ(console_waiting(), 2);  // the repeat that came now and ESC's byte
+}
+
 }  // namespace

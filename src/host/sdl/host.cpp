@@ -48,6 +48,13 @@ struct InputState {
     // until the commit, or at most until the end of that read.
     bool composing = false;
     std::vector<SDL_KeyboardEvent> held_back;
+    // When the display connection was read last, and the time before which
+    // no key repeat of that read can have come: the read itself, or after a
+    // sleep past the repeats (key_transitions.h) the read before it, for the
+    // repeats waited in the connection meanwhile. The line editor's passes
+    // flush a repeat by when it came, as they would have had it come at once.
+    int64_t read_at_us = 0;
+    int64_t repeats_came_by_us = 0;
 };
 
 InputState input;
@@ -110,7 +117,7 @@ void handle_key_down(const SDL_KeyboardEvent& key)
     if (scan == NO_PC98_KEY) return;
     if (key.repeat) {
         // Fills the BIOS key buffer; the held-key table already has the key.
-        keyboard_press(static_cast<uint8_t>(scan), true);
+        keyboard_press(static_cast<uint8_t>(scan), true, input.repeats_came_by_us);
         return;
     }
     trace_key_arrived();
@@ -282,8 +289,11 @@ bool wait_for_event(SDL_Event* event, int64_t timeout_us)
 {
     int fd = window_event_fd();
     if (fd < 0) {
-        if (timeout_us == NO_DEADLINE) return SDL_WaitEvent(event) == 1;
-        return SDL_WaitEventTimeout(event, timeout_ms(timeout_us)) == 1;
+        bool got = timeout_us == NO_DEADLINE
+                       ? SDL_WaitEvent(event) == 1
+                       : SDL_WaitEventTimeout(event, timeout_ms(timeout_us)) == 1;
+        input.repeats_came_by_us = host_now_us();
+        return got;
     }
     if (take_queued_event(event)) return true;
     int sleep_on = connection_to_sleep_on(fd, &timeout_us);
@@ -299,6 +309,9 @@ bool wait_for_event(SDL_Event* event, int64_t timeout_us)
         }
     }
     if (sleep_on != fd) key_transitions_drain();
+    int64_t now = host_now_us();
+    input.repeats_came_by_us = sleep_on != fd ? input.read_at_us : now;
+    input.read_at_us = now;
     SDL_PumpEvents();
     return take_queued_event(event);
 }
