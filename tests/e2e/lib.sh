@@ -18,7 +18,19 @@ e2e_log() { printf 'e2e: %s\n' "$*" >&2; }
 e2e_fail() {
   e2e_log "FAIL: $*"
   e2e_screenshot failure || true
+  e2e_keep_logs
   exit 1
+}
+
+# The logs of the run's programs (the diary's output, the X server's, an
+# input method's) kept beside the screenshots, since the run's folder goes.
+e2e_keep_logs() {
+  [[ -n ${E2E_DIR:-} && -d $E2E_DIR && -n ${E2E_ARTEFACTS:-} ]] || return 0
+  local kept="$E2E_ARTEFACTS/$E2E_NAME-logs"
+  mkdir -p "$kept"
+  find "$E2E_DIR" -maxdepth 1 -type f \( -name '*.log' -o -name '*.stderr' -o -name '*.stdout' \) \
+    -exec cp {} "$kept/" \; 2>/dev/null || true
+  e2e_log "logs: $kept"
 }
 
 e2e_need_tools() {
