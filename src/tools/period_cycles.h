@@ -24,6 +24,11 @@
 // The words a diary text names a period with unless the user names others.
 inline const std::vector<std::string> default_period_words = {"生理", "月経"};
 
+// The words of a list as the user gives it: separated by commas (",", "、"
+// or "，", as a Japanese input method types them), the spaces around each
+// taken off, empty ones left out.
+std::vector<std::string> period_words_of(std::string_view list);
+
 // Whether the text holds one of the words (UTF-8, as typed).
 bool names_a_period(std::string_view text, const std::vector<std::string>& words);
 
@@ -37,6 +42,10 @@ struct Cycle {
 // them: a period day among the first ten with none before it starts nothing,
 // since its period may have begun earlier.
 std::vector<Cycle> find_cycles(const std::vector<bool>& period_days);
+
+// The cycle's last day: the day before the next cycle, or while none came
+// its last reading (its first day when it has none).
+int last_day_of(const Cycle& cycle, const std::vector<Reading>& readings);
 
 struct HighPhase {
     int first, last;  // days; its length is last - first + 1

@@ -47,19 +47,23 @@ int use_data_home(const char* command, bool dir_given, bool make, std::string* d
     return -1;
 }
 
-int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options)
+int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options,
+                         std::span<const ValueOption> own)
 {
-    enum { data_home_option = 256 };
-    static const option long_options[] = {
+    enum { data_home_option = 256, own_options = 257 };
+    std::vector<option> long_options = {
         {"dir", required_argument, nullptr, 'd'},
         {"data-home", no_argument, nullptr, data_home_option},
         {"output", required_argument, nullptr, 'o'},
         {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
     };
+    for (size_t i = 0; i < own.size(); i++)
+        long_options.push_back(
+            {own[i].name, required_argument, nullptr, own_options + static_cast<int>(i)});
+    long_options.push_back({nullptr, 0, nullptr, 0});
     optind = 0;
     bool dir_given = false;
-    for (int c; (c = getopt_long(argc, argv, "d:o:h", long_options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, "d:o:h", long_options.data(), nullptr)) != -1;) {
         switch (c) {
         case 'd':
             options->dir = optarg;
@@ -68,7 +72,13 @@ int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions
         case data_home_option: options->data_home = true; break;
         case 'o': options->output = optarg; break;
         case 'h': std::fputs(usage, stdout); return EXIT_DONE;
-        default: std::fprintf(stderr, "Try '%s --help'.\n", argv[0]); return EXIT_USAGE;
+        default:
+            if (c >= own_options && c < own_options + static_cast<int>(own.size())) {
+                *own[static_cast<size_t>(c - own_options)].value = optarg;
+                break;
+            }
+            std::fprintf(stderr, "Try '%s --help'.\n", argv[0]);
+            return EXIT_USAGE;
         }
     }
     options->arguments.assign(argv + optind, argv + argc);

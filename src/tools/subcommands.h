@@ -7,6 +7,8 @@
 // (subcommand_table.cpp) is in both programs.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,15 @@ struct FolderOptions {
     std::string output;      // --output, -o; empty when not given
     std::vector<std::string> arguments;
 };
-// Reads them with getopt_long, answering --help with usage; a status to
-// end with, or -1 to go on.
-int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options);
+// A long option with a value that one subcommand takes beside those.
+struct ValueOption {
+    const char* name;
+    std::optional<std::string>* value;
+};
+// Reads them, and the subcommand's own, with getopt_long, answering --help
+// with usage; a status to end with, or -1 to go on.
+int parse_folder_options(int argc, char** argv, const char* usage, FolderOptions* options,
+                         std::span<const ValueOption> own = {});
 // --data-home: the desktop menu's folder, by the window's rule, in place of
 // --dir; made private when missing if `make` (a command that only reads finds
 // no months in a folder that is not there). A status to end with, or -1 to go on.
