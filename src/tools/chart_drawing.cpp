@@ -358,6 +358,11 @@ void draw_foot(Painter& p, const Chart& chart)
         text(p, x + 22, legend_top, name, note_size, Align::left);
         x += advance;
     };
+    line(cr, x, y, x + 18, y, 1.1, temperature_line);
+    cairo_arc(cr, x + 9, y, 1.7, 0, 2 * G_PI);
+    cairo_fill(cr);
+    text(p, x + 22, legend_top, "体温（記録のない日は線を切る）", note_size, Align::left);
+    x += 150;
     sample("月の境", month_boundary, {}, 64);
     sample("カバーライン", shift_mark, dashes(coverline_dashes), 82);
     sample("高温期の始まり（3 over 6）", shift_mark, dashes(shift_dashes), 140);

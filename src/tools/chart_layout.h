@@ -34,7 +34,7 @@ constexpr int day_slots = 92;  // the longest three months; every page has the s
 constexpr double plot_left = 54;
 constexpr double plot_right = page_width - margin;
 constexpr double plot_top = 52;
-constexpr double plot_bottom = 272;  // 0.1 degree is 11 pt
+constexpr double plot_bottom = 290;  // 0.1 degree is 11.9 pt
 constexpr double day_width = (plot_right - plot_left) / day_slots;
 
 constexpr double lowest = 35.5;   // at plot_bottom
@@ -81,8 +81,8 @@ constexpr int list_rows_from(double top)
 {
     return static_cast<int>((list_bottom - top) / list_line);
 }
-// A page of the most days, one text each, and a row of cycles: all fit.
-static_assert(list_columns * list_rows_from(cycles_top + list_line + list_gap) >= day_slots);
+// A page of texts alone holds all a chart page's days may have.
+static_assert(list_columns * list_rows_from(plot_top) >= day_slots);
 
 // The lines' dash patterns, so that they tell apart in black and white too:
 // month boundaries are solid.

@@ -85,6 +85,17 @@ TEST(PeriodCycles, ADiaryTextNamesAPeriodWhenItHoldsOneOfTheWords)
     EXPECT_FALSE(names_a_period("生理", {""})) << "an empty word names nothing";
 }
 
+TEST(PeriodCycles, TheUsersWordsAreSeparatedByCommasOfEitherScript)
+{
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(period_words_of("生理,月経"), (Words{"生理", "月経"}));
+    EXPECT_EQ(period_words_of("生理、月経，出血"), (Words{"生理", "月経", "出血"}));
+    EXPECT_EQ(period_words_of(" 生理 , M ,,"), (Words{"生理", "M"}));
+    EXPECT_EQ(period_words_of("生理一日目"), (Words{"生理一日目"}));
+    EXPECT_EQ(period_words_of(""), Words{});
+    EXPECT_EQ(period_words_of("、"), Words{});
+}
+
 // Readings in hundredths; 0 stands for a day without a reading.
 std::vector<Reading> readings(std::initializer_list<int> values)
 {
