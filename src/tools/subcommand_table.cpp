@@ -8,7 +8,9 @@ const Subcommand subcommands[3] = {
      "the days of the months as one CSV (UTF-8)"},
     {"import", "import FILE.csv [--dir DIR | --data-home] [--replace] [--skip-bad]",
      "days from a CSV into the month files"},
-    {"chart", "chart [--dir DIR | --data-home] [FROM [TO]] [-o OUT.pdf|OUT.png|OUT.svg]",
+    {"chart",
+     "chart [--dir DIR | --data-home] [FROM [TO]] [--period-words WORDS]\n"
+     "                [-o OUT.pdf|OUT.png|OUT.svg]",
      "a printable temperature chart with the coverline"},
 };
 
