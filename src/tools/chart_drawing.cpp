@@ -209,7 +209,8 @@ void draw_period_mark(cairo_t* cr, double x, double top)
     cairo_fill(cr);
 }
 
-// The period days' marks and the number of each day in its cycle.
+// The period days' marks and the number of each day in its cycle, as far
+// as the cycle is known: to its last reading while no next period came.
 void draw_periods(Painter& p, const Chart& chart, const Page& page)
 {
     auto cycle = chart.cycles.begin();
@@ -218,7 +219,7 @@ void draw_periods(Painter& p, const Chart& chart, const Page& page)
         if (chart.period[static_cast<size_t>(day)])
             draw_period_mark(p.cr, day_centre(slot), period_row_top);
         while (cycle != chart.cycles.end() && end_of(chart, *cycle) <= day) cycle++;
-        if (cycle != chart.cycles.end() && cycle->days.first <= day)
+        if (cycle != chart.cycles.end() && cycle->days.first <= day && day <= cycle->last)
             text_in_slot(p, day_centre(slot), cycle_row_top,
                          std::to_string(day - cycle->days.first + 1));
     }

@@ -209,7 +209,7 @@ constexpr char slept_well[] = "\x82\xe6\x82\xad\x96\xb0\x82\xea\x82\xbd";
 
 // October charted alone: the period began on September 28th (the month
 // before, read for it) and ran into October 1st; the next came on the 26th.
-// No reading on the 15th, in the high phase.
+// No reading on the 15th, in the high phase, nor on the 31st.
 class CycleChartTest : public CommandTest {
   protected:
     void SetUp() override
@@ -221,7 +221,7 @@ class CycleChartTest : public CommandTest {
                                    .day(30, "", "", period));
         MonthRecords m = october_with_a_shift();
         m.day(1, "36.23", "", period_day_4).day(2, "36.23", "", slept_well).day(15, "");
-        m.day(26, "36.25", "", menses).day(27, "36.25", "", menses_day_2);
+        m.day(26, "36.25", "", menses).day(27, "36.25", "", menses_day_2).day(31, "");
         write_month(october, m);
     }
 
@@ -268,9 +268,12 @@ TEST_F(CycleChartTest, PeriodDaysCycleDaysAndAMissedReadingAreWhereTheLayoutPuts
         EXPECT_TRUE(any_in(page, cell(slot, period_row_top), is_period_red)) << "day " << slot + 1;
     for (int slot : {1, 24})
         EXPECT_FALSE(any_in(page, cell(slot, period_row_top), is_period_red)) << "day " << slot + 1;
-    // Every day is in a cycle: a number in each cell of the cycle row.
-    for (int slot : {0, 24, 25, 30})
+    // Every day is in a cycle: a number in each cell of the cycle row, up to
+    // the last reading of the last cycle, which has no next period yet.
+    for (int slot : {0, 24, 25, 29})
         EXPECT_TRUE(any_in(page, cell(slot, cycle_row_top), is_ink)) << "day " << slot + 1;
+    EXPECT_FALSE(any_in(page, cell(30, cycle_row_top), is_ink))
+        << "the 31st, after the last reading";
 
     // Counted from September 28th: October 1st is the cycle's 4th day, the
     // 26th the next cycle's first.
@@ -278,7 +281,7 @@ TEST_F(CycleChartTest, PeriodDaysCycleDaysAndAMissedReadingAreWhereTheLayoutPuts
     EXPECT_TRUE(std::regex_search(text, std::regex("周期日 4 5 6 7 8 9 ")))
         << "the cycle days from the 1st\n"
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("28 1 2 3 4 5 6\\s*\\n"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("28 1 2 3 4 5\\s*\\n"))) << text;
     // The cycle's length, and its high phase from the 9th (the first high
     // day) to the 25th, the day before the next period.
     EXPECT_TRUE(std::regex_search(text, std::regex("周期 9/28〜10/25\\s+28日\\s+高温期 17日")))
@@ -286,7 +289,7 @@ TEST_F(CycleChartTest, PeriodDaysCycleDaysAndAMissedReadingAreWhereTheLayoutPuts
     // The last cycle has no next period yet: counted to its last reading,
     // and the rule found no shift in it, which is all that is said.
     EXPECT_TRUE(std::regex_search(
-        text, std::regex("周期 10/26〜\\s+6日目（10/31）まで\\s+3 over 6 の上昇なし")))
+        text, std::regex("周期 10/26〜\\s+5日目（10/30）まで\\s+3 over 6 の上昇なし")))
         << text;
     EXPECT_NE(text.find("月経：日記に「生理」「月経」とある日"), std::string::npos) << text;
 }
