@@ -3,8 +3,9 @@
 // years as one CSV; `diary98 chart` of 12 and 120 months (the longest range
 // it takes) as PDF, PNG and SVG, run in this process as the command runs it,
 // files read and written; and the chart's drawing alone, from days in memory
-// to /dev/null, at 12, 120, 600 and 2400 months, with the time per month and
-// the peak memory of a process that draws it once.
+// to /dev/null, at 12, 120, 600 and 2400 months, with the time and the
+// instructions per month (the instructions, unlike the time, stay the same
+// on a busy machine) and the peak memory of a process that draws it once.
 //
 //   build-perf/tools_bench [--benchmark_repetitions=5]
 //   build-perf/tools_bench --benchmark_filter='Draw.*/(12|120)$'   # the quick ones
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "instruction_counter.h"
 #include "month/month_format.h"
 #include "screen/graph.h"
 #include "tools/chart.h"
@@ -108,24 +110,33 @@ struct QuietOutput {
     }
 };
 
-void run(benchmark::State& state, int (*command)(int, char**), std::vector<std::string> arguments)
+// The time and the millions of instructions a month of the chart takes.
+void count_per_month(benchmark::State& state, int months, uint64_t instructions)
+{
+    state.counters["months"] = months;
+    state.counters["per_month"] = benchmark::Counter(
+        months, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (instructions > 0)
+        state.counters["Minstr_per_month"] = static_cast<double>(instructions) / 1e6 / months /
+                                             static_cast<double>(state.iterations());
+}
+
+// Runs the subcommand in each iteration; gives the instructions all took.
+uint64_t run(benchmark::State& state, int (*command)(int, char**),
+             std::vector<std::string> arguments)
 {
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     QuietOutput quiet;
+    InstructionCounter counter;
+    if (counter.works()) counter.start();
     for (auto _ : state) {
         std::vector<char*> copy = argv;  // getopt_long reorders what it is given
         if (command(static_cast<int>(copy.size()) - 1, copy.data()) != 0)
             state.SkipWithError("the subcommand failed");
     }
-}
-
-void count_per_month(benchmark::State& state, int months)
-{
-    state.counters["months"] = months;
-    state.counters["per_month"] = benchmark::Counter(
-        months, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    return counter.works() ? counter.stop() : 0;
 }
 
 void BM_Export120Months(benchmark::State& state)
@@ -143,10 +154,10 @@ void BM_ChartCommand(benchmark::State& state)
     int months = static_cast<int>(state.range(1));
     std::string dir = ten_years().dir.string();
     std::string from = months == 12 ? "2026-01" : "2017-01";
-    run(state, run_chart,
-        {"diary98 chart", "--dir", dir, from, "2026-12", "-o",
-         dir + "/chart" + endings[state.range(0)]});
-    count_per_month(state, months);
+    uint64_t instructions = run(state, run_chart,
+                                {"diary98 chart", "--dir", dir, from, "2026-12", "-o",
+                                 dir + "/chart" + endings[state.range(0)]});
+    count_per_month(state, months, instructions);
 }
 BENCHMARK(BM_ChartCommand)
     ->ArgNames({"format", "months"})
@@ -204,11 +215,14 @@ void BM_DrawChart(benchmark::State& state)
     ChartFormat format = formats[state.range(0)];
     const Chart& chart = chart_in_memory(months);
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    InstructionCounter counter;
+    if (counter.works()) counter.start();
     for (auto _ : state)
         if (!draw_to(null, chart, format)) state.SkipWithError("the chart was not drawn");
+    uint64_t instructions = counter.works() ? counter.stop() : 0;
     state.counters["peak_MB"] = peak_memory_mb(chart, format, null);
     close(null);
-    count_per_month(state, months);
+    count_per_month(state, months, instructions);
 }
 BENCHMARK(BM_DrawChart)
     ->ArgNames({"format", "months"})

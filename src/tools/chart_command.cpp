@@ -22,7 +22,7 @@ constexpr char usage[] =
     "last month that has a file) as one line, with the coverline and the shift of\n"
     "the three-over-six rule, the period days and cycles read from the diary\n"
     "texts, the SEX marks and the diary texts. A4 landscape, three months a page.\n"
-    "The coverline is a charting aid, not a method of contraception.\n"
+    "The coverline and the cycles are charting aids, not a method of contraception.\n"
     "  -d, --dir DIR   the folder of the month files (default: the current one)\n"
     "  --data-home     the desktop menu's folder, as diary98 --data-home uses it\n"
     "  --period-words WORDS  a day whose diary text holds one of these words is\n"
@@ -135,7 +135,10 @@ bool write_png_pages(const Chart& chart, const std::string& output, std::string*
     auto write_page = [&](int number, int pages, const OutputFill& fill, std::string* why) {
         std::string name = page_name(output, number, pages);
         if (!write_whole_file(name, fill, why)) return false;
-        if (pages > 1) std::printf("%s\n", name.c_str()), std::fflush(stdout);
+        if (pages > 1) {
+            std::printf("%s\n", name.c_str());
+            std::fflush(stdout);
+        }
         return true;
     };
     return draw_png_pages(chart, write_page, error);

@@ -87,9 +87,9 @@ double width_of(PangoLayout* layout)
 }
 
 // Text with its top at y; x is its left edge, centre or right edge. A width
-// above 0 ends a longer text with an ellipsis.
-void text(Painter& p, double x, double y, const std::string& s, double size, Align align,
-          Colour c = ink, double width = 0)
+// above 0 ends a longer text with an ellipsis. Gives the width drawn.
+double text(Painter& p, double x, double y, const std::string& s, double size, Align align,
+            Colour c = ink, double width = 0)
 {
     PangoLayout* layout = layout_of(p, s, size);
     if (width > 0) {
@@ -102,6 +102,7 @@ void text(Painter& p, double x, double y, const std::string& s, double size, Ali
     cairo_move_to(p.cr, left, y);
     pango_cairo_show_layout(p.cr, layout);
     g_object_unref(layout);
+    return w;
 }
 
 // A text centred on x in a day's slot, narrowed to fit it rather than made
@@ -349,29 +350,32 @@ std::string quoted_words(const std::vector<std::string>& words)
     return quoted;
 }
 
-// A sample of each line and mark, then what they are read from and are not.
+// A sample of each line and mark with its name, then what they are read
+// from and what they are not.
 void draw_foot(Painter& p, const Chart& chart)
 {
     cairo_t* cr = p.cr;
+    constexpr double sample_width = 18, after_sample = 4, between = 16;
     double x = margin, y = legend_top + note_size / 2 + 0.5;
-    auto sample = [&](const char* name, Colour c, Dashes d, double advance) {
-        line(cr, x, y, x + 18, y, 1.2, c, d);
-        text(p, x + 22, legend_top, name, note_size, Align::left);
-        x += advance;
+    auto name = [&](const std::string& s) {
+        x += sample_width + after_sample;
+        x += text(p, x, legend_top, s, note_size, Align::left, ink, plot_right - x) + between;
     };
-    line(cr, x, y, x + 18, y, 1.1, temperature_line);
-    cairo_arc(cr, x + 9, y, 1.7, 0, 2 * G_PI);
+    auto sample = [&](Colour c, Dashes d) { line(cr, x, y, x + sample_width, y, 1.2, c, d); };
+    sample(temperature_line, {});
+    cairo_arc(cr, x + sample_width / 2, y, 1.7, 0, 2 * G_PI);
     cairo_fill(cr);
-    text(p, x + 22, legend_top, "体温（記録のない日は線を切る）", note_size, Align::left);
-    x += 150;
-    sample("月の境", month_boundary, {}, 64);
-    sample("カバーライン", shift_mark, dashes(coverline_dashes), 82);
-    sample("高温期の始まり（3 over 6）", shift_mark, dashes(shift_dashes), 140);
-    draw_period_mark(cr, x + 3, legend_top - 1);
-    std::string period = chart.period_words.empty()
-                             ? std::string("月経（読む言葉なし）")
-                             : "月経：日記に" + quoted_words(chart.period_words) + "とある日";
-    text(p, x + 9, legend_top, period, note_size, Align::left, ink, plot_right - x - 9);
+    name("体温（記録のない日は線を切る）");
+    sample(month_boundary, {});
+    name("月の境");
+    sample(shift_mark, dashes(coverline_dashes));
+    name("カバーライン");
+    sample(shift_mark, dashes(shift_dashes));
+    name("高温期の始まり（3 over 6）");
+    draw_period_mark(cr, x + sample_width / 2, legend_top - 1);
+    name(chart.period_words.empty()
+             ? std::string("月経（読む言葉なし）")
+             : "月経：日記に" + quoted_words(chart.period_words) + "とある日");
     text(p, margin, note_top,
          "月経と周期は日記の文から読んだもの、カバーラインと高温期の始まり（3 over "
          "6）は記録を読むための目安です。避妊の方法ではありません。",
