@@ -480,6 +480,8 @@ TEST_F(CommandTest, TheReadmeSampleImportsAndChartsItsThreeShiftsAndCycles)
     std::string compare = "compare -metric AE -fuzz 25% '" + (docs / "chart-sample.png").string() +
                           "' '" + (dir_ / "sample.png").string() + "' null: 2>&1";
     std::string differing = command_output(compare);
+    ASSERT_TRUE(std::regex_search(differing, std::regex("^[0-9]")))
+        << compare << ": " << differing << " (ImageMagick: scripts/deps --test)";
     long pixels = std::lround(page_width * png_scale) * std::lround(page_height * png_scale);
     EXPECT_LT(std::atof(differing.c_str()), pixels / 1000.0)
         << compare << ": " << differing
