@@ -4,6 +4,8 @@
 // runs: every failure of such a run is told on the desktop as well
 // (desktop_notice.h), for a menu gives it no terminal.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,22 +26,27 @@ namespace {
 
 constexpr char usage[] =
     N_("Usage: diary98 chart [--dir DIR | --data-home] [FROM [TO]]\n"
-       "                     [-o OUT.pdf|OUT.png|OUT.svg] [--open]\n"
+       "                     [--period-words WORDS] [-o OUT.pdf|OUT.png|OUT.svg]\n"
+       "                     [--open]\n"
        "Draws the temperatures of the months FROM to TO (2026-11, 2026/11 or 202611;\n"
        "default: the last three months that have files in DIR; FROM alone: up to the\n"
        "last month that has a file) as one line, with the coverline and the shift of\n"
-       "the three-over-six rule, the SEX marks and the diary texts. A4 landscape,\n"
-       "three months a page. The coverline is a charting aid, not a method of\n"
-       "contraception.\n"
+       "the three-over-six rule, the period days and cycles read from the diary\n"
+       "texts, the SEX marks and the diary texts. A4 landscape, three months a page.\n"
+       "The coverline and the cycles are charting aids, not a method of contraception.\n"
        "  -d, --dir DIR   the folder of the month files (default: the current one)\n"
        "  --data-home     the desktop menu's folder, as diary98 --data-home uses it\n"
+       "  --period-words WORDS  a day whose diary text holds one of these words is\n"
+       "                  a period day (default: 生理,月経; an empty list marks none)\n"
        "  -o, --output OUT  the file to write; its ending chooses PDF, PNG or SVG\n"
-       "                  (default: chart-FROM-TO.pdf)\n"
+       "                  (default: chart-FROM-TO.pdf); a PNG of more than one page\n"
+       "                  is one image a page, OUT-1.png, OUT-2.png, ..., each named\n"
+       "                  on standard output\n"
        "  --open          show the chart in the desktop's viewer (xdg-open) once it is\n"
        "                  written; without -o it is written to ~/.cache/diary98/charts.\n"
        "                  Without a terminal, what went wrong is told on the desktop.\n"
        "  -h, --help      this text\n"
-       "A chart covers at most 120 months (ten years, 40 pages).\n"
+       "A chart covers at most 120 months (ten years, 40 to 80 pages).\n"
        "Exit status: 0 done, 1 no month to chart or the chart could not be written or\n"
        "shown, 2 a wrong command line.\n");
 
@@ -61,8 +68,10 @@ void complain(const std::string& message)
                     message);
 }
 
-// Ten years: 40 pages, and as one PNG 31,760 pixels high, within the 32,767
-// an image of cairo's may have.
+// Ten years: 40 pages, or 80 when every day has a diary text, more than any
+// consultation takes. A longer range is a mistyped one far more often than
+// a wanted one, refused before minutes of drawing; the drawing itself costs
+// the same per month at any length.
 constexpr int most_months = 120;
 
 int months_from_to(Month from, Month to)
@@ -143,12 +152,28 @@ bool add_month(const std::string& dir, Month m, Chart* chart)
     return true;
 }
 
-std::vector<Reading> readings(const Chart& chart)
+// "chart-3.png" for page 3 of chart.png; a chart of one page keeps the name.
+std::string page_name(const std::string& output, int number, int pages)
 {
-    std::vector<Reading> days;
-    for (const ChartDay& d : chart.days)
-        days.push_back(d.temperature ? reading_of(*d.temperature) : std::nullopt);
-    return days;
+    if (pages == 1) return output;
+    size_t ending = output.size() - std::string_view(".png").size();
+    return output.substr(0, ending) + "-" + std::to_string(number) + output.substr(ending);
+}
+
+// A PNG a page, each whole or not at all; the names of more than one page
+// are printed as each is written.
+bool write_png_pages(const Chart& chart, const std::string& output, std::string* error)
+{
+    auto write_page = [&](int number, int pages, const OutputFill& fill, std::string* why) {
+        std::string name = page_name(output, number, pages);
+        if (!write_whole_file(name, fill, why)) return false;
+        if (pages > 1) {
+            std::printf("%s\n", name.c_str());
+            std::fflush(stdout);
+        }
+        return true;
+    };
+    return draw_png_pages(chart, write_page, error);
 }
 
 // Where the chart goes: -o, else its default name, in the current folder
@@ -218,15 +243,27 @@ int run_chart(int argc, char** argv)
         return EXIT_USAGE;
     }
 
+    // The month before is read for what began in it: a shift, a cycle.
+    Chart before;
+    if (std::optional<Month> m = previous_month(chart.from);
+        m && !add_month(options.dir, *m, &before))
+        return EXIT_INCOMPLETE;
+    chart.days_before = std::move(before.days);
     for (std::optional<Month> m = chart.from; m && *m <= chart.to; m = next_month(*m))
         if (!add_month(options.dir, *m, &chart)) return EXIT_INCOMPLETE;
-    chart.shifts = find_temperature_shifts(readings(chart));
+    read_shifts_and_cycles(&chart, options.period_words ? period_words_of(*options.period_words)
+                                                        : default_period_words);
     auto draw = [&](int fd, std::string* error) { return draw_chart(chart, fd, *format, error); };
-    if (!write_whole_file(output, draw, &error)) {
+    bool written = *format == ChartFormat::png ? write_png_pages(chart, output, &error)
+                                               : write_whole_file(output, draw, &error);
+    if (!written) {
         complain(error);
         return EXIT_INCOMPLETE;
     }
     if (options.output.empty()) std::printf("%s\n", output.c_str());
     std::fflush(stdout);
+    // A PNG of several pages is shown from its first.
+    if (*format == ChartFormat::png && access(output.c_str(), F_OK) != 0)
+        output = page_name(output, 1, 2);
     return options.open ? show(output) : EXIT_DONE;
 }

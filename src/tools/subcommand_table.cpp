@@ -16,7 +16,7 @@ const Subcommand subcommands[3] = {
      "                 [--encoding utf-8|shift_jis] [--replace] [--skip-bad]",
      N_("days from a CSV (export's or a spreadsheet's) into the month files")},
     {"chart",
-     "chart [--dir DIR | --data-home] [FROM [TO]]\n"
+     "chart [--dir DIR | --data-home] [FROM [TO]] [--period-words WORDS]\n"
      "                 [-o OUT.pdf|OUT.png|OUT.svg] [--open]",
      N_("a printable temperature chart with the coverline")},
 };

@@ -23,6 +23,7 @@ enum {
     bom_option,
     encoding_option,
     open_option,
+    period_words_option,
 };
 
 constexpr option shared_options[] = {
@@ -37,6 +38,7 @@ constexpr option export_options[] = {
 };
 constexpr option chart_options[] = {
     {"open", no_argument, nullptr, open_option},
+    {"period-words", required_argument, nullptr, period_words_option},
 };
 
 std::vector<option> options_of(OwnOptions own)
@@ -144,6 +146,7 @@ int parse_folder_options(int argc, char** argv, OwnOptions own, const char* usag
         case bom_option: options->bom = true; break;
         case encoding_option: options->encoding = optarg; break;
         case open_option: options->open = true; break;
+        case period_words_option: options->period_words = optarg; break;
         case 'h': std::fputs(usage, stdout); return EXIT_DONE;
         default: return refuse_options(argv, table.data(), c);
         }

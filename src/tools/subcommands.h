@@ -9,6 +9,7 @@
 
 #include <getopt.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct FolderOptions {
     bool bom = false;        // export --bom: UTF-8 with a byte order mark
     std::string encoding;    // export --encoding; empty when not given
     bool open = false;       // chart --open: shown in the desktop's viewer once written
+    std::optional<std::string> period_words;  // chart --period-words; none when not given
     std::vector<std::string> arguments;
 };
 // The options of one command beside the shared ones.

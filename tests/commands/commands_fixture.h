@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <sys/file.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +30,7 @@
 struct Outcome {
     int status = -1;  // the exit status, or -1 when it did not exit
     std::string out, err;
+    long peak_memory_kb = 0;  // the largest resident set the run had
 };
 
 inline std::string read_bytes(const std::filesystem::path& path)
@@ -124,9 +126,11 @@ class CommandTest : public ::testing::Test {
             _exit(127);
         }
         int wait_status = 0;
-        waitpid(pid, &wait_status, 0);
+        rusage usage{};
+        wait4(pid, &wait_status, 0, &usage);
         Outcome r;
         r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        r.peak_memory_kb = usage.ru_maxrss;
         r.out = read_bytes(out);
         r.err = read_bytes(err);
         std::filesystem::remove(out);

@@ -121,33 +121,63 @@ bool name_appears(int watch, const std::string& prefix)
     return false;
 }
 
-TEST_F(OutputTest, ASignalWhileTheChartIsDrawnLeavesTheFormerChartAndNothingElse)
-{
-    // Ten years as one PNG: drawn for long enough to be caught at it.
-    for (int year = 2017; year <= 2026; year++)
-        for (int month = 1; month <= 12; month++)
-            write_month({year, month}, MonthRecords({year, month}).day(1, "36.5"));
-    write_bytes(dir_ / "c.png", "the former chart");
-    size_t names =
-        static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir_), {}));
-
-    for (int signal_number : {SIGINT, SIGTERM}) {
+class SignalTest : public OutputTest {
+  protected:
+    void write_ten_years() const
+    {
+        for (int year = 2017; year <= 2026; year++)
+            for (int month = 1; month <= 12; month++)
+                write_month({year, month}, MonthRecords({year, month}).day(1, "36.5"));
+    }
+    size_t names() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir_), {}));
+    }
+    // Starts the chart, and ends it by the signal once a new file whose name
+    // starts with prefix is there.
+    void chart_until(const std::string& prefix, int signal_number, const char* output) const
+    {
         int watch = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
-        pid_t pid = start(dir_, {"chart", "2017-01", "2026-12", "-o", "c.png"});
-        bool caught = name_appears(watch, "c.png.");
+        pid_t pid = start(dir_, {"chart", "2017-01", "2026-12", "-o", output});
+        bool caught = name_appears(watch, prefix);
         close(watch);
         kill(pid, signal_number);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(caught) << "the chart made no new file beside c.png";
+        ASSERT_TRUE(caught) << "the chart made no new file " << prefix << "...";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
             << "the chart was done before the signal came (status " << status << ")";
-        EXPECT_EQ(read_bytes(dir_ / "c.png"), "the former chart");
-        EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir_), {})),
-                  names)
-            << "its new file is gone";
     }
+};
+
+TEST_F(SignalTest, ASignalWhileTheChartIsDrawnLeavesTheFormerChartAndNothingElse)
+{
+    // Ten years, drawn for long enough to be caught at it.
+    write_ten_years();
+    write_bytes(dir_ / "c.pdf", "the former chart");
+    size_t before = names();
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        chart_until("c.pdf.", signal_number, "c.pdf");
+        EXPECT_EQ(read_bytes(dir_ / "c.pdf"), "the former chart");
+        EXPECT_EQ(names(), before) << "its new file is gone";
+    }
+}
+
+// A PNG a page: the pages written before the signal are there whole, the
+// one being written is not there at all.
+TEST_F(SignalTest, ASignalWhileAPngPageIsWrittenLeavesThePagesBeforeItWhole)
+{
+    write_ten_years();
+    size_t before = names();
+    chart_until("c-3.png.", SIGTERM, "c.png");
+    for (const char* page : {"c-1.png", "c-2.png"}) {
+        std::string bytes = read_bytes(dir_ / page);
+        EXPECT_TRUE(bytes.starts_with("\x89PNG") &&
+                    bytes.ends_with(std::string("IEND\xae\x42\x60\x82")))
+            << page << " is not whole";
+    }
+    EXPECT_EQ(names(), before + 2) << "c-1.png and c-2.png, nothing else";
 }
 
 }  // namespace
