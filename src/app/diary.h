@@ -91,6 +91,9 @@ void format_day_list(uint32_t days, char* out, size_t size);
 int16_t move_cursor(uint16_t key);
 // The current cell in yellow: STYLE_REVERSE_BLINK marks it, STYLE_PLAIN unmarks it.
 void mark_current_cell(uint16_t style);
+// HOME/CLR: today's temperature cell, when today's month is open, reached
+// as the arrow keys would reach it; in any other month nothing.
+void go_to_today();
 // What the exit menu returns: the program ends (after saving or not), or
 // the user goes back to the diary screen.
 enum MenuResult : int16_t {

@@ -117,6 +117,7 @@ int16_t run_key_loop()
         case KEY_RIGHT:
         case KEY_DOWN:
         case KEY_TAB: move_cursor(key); break;
+        case KEY_HOME_CLR: go_to_today(); break;
         case KEY_RETURN:
             mark_current_cell(STYLE_PLAIN);
             remember_month();

@@ -6,6 +6,12 @@
 //
 // A scroll moves the other 14 text rows and the graph block as they are and
 // draws only the entering day's row and bar.
+//
+// HOME/CLR goes to today's temperature cell in today's month by the very
+// steps of left, then down (or up), so the screen ends as those keys leave
+// it: today on its own row when the window shows it, else on the window's
+// nearer edge with the window scrolled just far enough, and the cells passed
+// in the plain yellow an unmarked cell keeps.
 #include "app/diary.h"
 #include "pc98/colours.h"
 #include "pc98/console.h"
@@ -56,6 +62,15 @@ void step_up()
     scroll_backward();
 }
 
+// Today's record index while today's month is open, else -1.
+int16_t todays_record()
+{
+    const Today& today = diary.today;
+    if (diary.month != Month{today.year, today.month}) return -1;
+    if (today.day < 1 || today.day > diary.days_in_month) return -1;
+    return static_cast<int16_t>(today.day - 1);
+}
+
 }  // namespace
 
 void mark_current_cell(uint16_t style)
@@ -89,4 +104,13 @@ int16_t move_cursor(uint16_t key)
     console_move(column_x[diary.cursor_column], diary.cursor_row);
     mark_current_cell(STYLE_REVERSE_BLINK);
     return 0;
+}
+
+void go_to_today()
+{
+    int16_t today = todays_record();
+    if (today < 0) return;
+    while (diary.cursor_column > COLUMN_TEMPERATURE) move_cursor(KEY_LEFT);
+    while (diary.current_day < today) move_cursor(KEY_DOWN);
+    while (diary.current_day > today) move_cursor(KEY_UP);
 }

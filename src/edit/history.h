@@ -1,4 +1,5 @@
-// Per-column input histories: accepted texts, newest first, no duplicates.
+// Per-column input histories: accepted texts and those ESC or TAB emptied,
+// newest first, no duplicates.
 #pragma once
 
 #include <cstdint>

@@ -189,8 +189,14 @@ PassOutcome end_as_edited(int16_t result)
     return end_edit(result);
 }
 
+// ESC or TAB inside a text empties the field. What they empty, the whole
+// text and not only the part before the cursor, goes into the field's
+// history as if it had been entered, so that up in the cell brings it back.
 PassOutcome end_emptied()
 {
+    LineEditCall& call = edit_call;
+    call.field[call.length] = 0;
+    if (call.history) history_add(call.history, reinterpret_cast<const char*>(call.field));
     empty_field();
     blank_field();
     return end_edit(EDIT_EMPTIED);

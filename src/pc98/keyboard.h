@@ -13,6 +13,7 @@ constexpr uint16_t KEY_UP = 0x3A00;
 constexpr uint16_t KEY_LEFT = 0x3B00;
 constexpr uint16_t KEY_RIGHT = 0x3C00;
 constexpr uint16_t KEY_DOWN = 0x3D00;
+constexpr uint16_t KEY_HOME_CLR = 0x3E00;
 
 // Timer counts of the eight tones: a major scale over one octave.
 extern const uint16_t beep_tones[8];

@@ -202,6 +202,35 @@ TEST_F(EndToEndTest, AMonthTypedInIsSavedAndShownAgainNextTime)
     EXPECT_EQ(file_bytes(december_file), saved) << "quitting without saving keeps the month";
 }
 
+// ESC pressed to cancel in a diary cell the editor opens past its start
+// (the cursor kept from the temperature typed before) empties the day's
+// text, as it always did; up in the emptied cell brings the text back, and
+// it is saved again.
+TEST_F(EndToEndTest, UpBringsBackTheDiaryTextEscapeEmptied)
+{
+    DayRecord records[MONTH_RECORDS] = {};
+    stamp_dates(records, Month{2026, 12});
+    for (DayRecord& r : records) r.bar_end = BAR_START;
+    const std::string kept = to_sjis("晴れのち曇り");
+    std::memcpy(records[0].diary_text, kept.data(), kept.size());
+    write_file(december_file, std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE));
+    Script s;
+    s.wait_ms(10);
+    edit_cell(s, "36.5").stroke(SCAN_RIGHT);  // the editor's cursor left at 4
+    s.stroke(SCAN_RETURN).wait_ms(400).stroke(SCAN_ESC).wait_ms(100).check([] {
+        EXPECT_STREQ(field_text(diary.month_records[0].diary_text), "");
+        EXPECT_EQ(text_row(5, 38, 49), std::string(12, ' '));
+        EXPECT_EQ(diary.cursor_column, 2) << "the cell stays";
+    });
+    s.stroke(SCAN_RETURN).wait_ms(400).stroke(SCAN_UP).wait_ms(50).check([&] {
+        EXPECT_EQ(text_row(5, 38, 49), kept);
+    });
+    s.stroke(SCAN_RETURN).wait_ms(100);
+    strokes(s, {SCAN_ESC, SCAN_RETURN});
+    ASSERT_EQ(run_on(s), 0);
+    EXPECT_EQ(file_bytes(december_file).substr(13, 41), kept + std::string(41 - kept.size(), '\0'));
+}
+
 TEST_F(EndToEndTest, TwentyDoubleByteCharactersFillTheDiaryAndATwentyFirstIsRefused)
 {
     const std::string twenty_one = "あいうえおかきくけこさしすせそたちつてとな";

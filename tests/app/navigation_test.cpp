@@ -4,6 +4,7 @@
 
 #include "diary_fixture.h"
 #include "pc98/keyboard.h"
+#include "screen/graph.h"
 
 namespace {
 
@@ -168,12 +169,145 @@ TEST_F(NavigationTest, OtherKeysMoveNothing)
     strokes(s, {SCAN_DOWN, SCAN_RIGHT});
     std::vector<uint8_t> before;
     s.check([&] { before.assign(machine.text.attrs, machine.text.attrs + TEXT_CELLS); });
-    strokes(s, {SCAN_BS, SCAN_A, SCAN_SPACE, SCAN_DEL, SCAN_HOME_CLR, SCAN_F1}).check([&] {
+    strokes(s, {SCAN_BS, SCAN_A, SCAN_SPACE, SCAN_DEL, SCAN_F1}).check([&] {
         expect_place({1, 1, 6});
         EXPECT_EQ(std::vector<uint8_t>(machine.text.attrs, machine.text.attrs + TEXT_CELLS),
                   before);
     });
     EXPECT_EQ(run_on(s), SCRIPT_ENDED);
+}
+
+// The diary screen as a person sees it: both text planes and the graph.
+struct ScreenImage {
+    std::vector<uint16_t> chars;
+    std::vector<uint8_t> attrs;
+    std::vector<uint8_t> graphics;
+    bool operator==(const ScreenImage&) const = default;
+};
+
+ScreenImage screen_image()
+{
+    const uint8_t* plane = &machine.graphics[0][0];
+    return {{machine.text.chars, machine.text.chars + TEXT_CELLS},
+            {machine.text.attrs, machine.text.attrs + TEXT_CELLS},
+            {plane, plane + GRAPHICS_HEIGHT * GRAPHICS_WIDTH}};
+}
+
+// A month file whose days all look different: each a temperature of its
+// own, with its bar.
+void write_month_of_temperatures(Month month)
+{
+    DayRecord records[MONTH_RECORDS] = {};
+    stamp_dates(records, month);
+    for (int i = 0; i < MONTH_RECORDS; i++) {
+        std::snprintf(reinterpret_cast<char*>(records[i].temperature_text),
+                      sizeof records[i].temperature_text, "36.%d", i % 10);
+        bool out_of_range;
+        records[i].bar_end = bar_end_for_temperature(records[i].temperature_text, &out_of_range);
+    }
+    write_file(month_file_name(month),
+               std::string(reinterpret_cast<const char*>(records), MONTH_FILE_SIZE));
+}
+
+struct TodayCase {
+    const char* name;
+    DosDate today;
+    std::vector<uint8_t> before;  // where the cursor is when HOME/CLR comes
+    std::vector<uint8_t> arrows;  // the keys that reach today's temperature cell from there
+    Place lands;
+};
+
+// HOME/CLR leaves exactly the screen that the arrows reaching today's
+// temperature cell leave: today on its own row when the window shows it,
+// else on the nearer edge with the window scrolled just far enough.
+TEST_F(NavigationTest, HomeGoesToTodayAsTheArrowsWould)
+{
+    auto times = [](int n, uint8_t scan) { return std::vector<uint8_t>(n, scan); };
+    auto then = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const TodayCase cases[] = {
+        {"the 21st from day 1, below the window",
+         {2026, 12, 21},
+         {},
+         times(20, SCAN_DOWN),
+         {20, 0, 19}},
+        {"in the window, from the diary column",
+         {2026, 12, 10},
+         {SCAN_DOWN, SCAN_DOWN, SCAN_RIGHT, SCAN_RIGHT},
+         then({SCAN_LEFT, SCAN_LEFT}, times(7, SCAN_DOWN)),
+         {9, 0, 14}},
+        {"above the window", {2026, 12, 5}, times(30, SCAN_DOWN), times(26, SCAN_UP), {4, 0, 5}},
+        {"the last day of February", {2026, 2, 28}, {}, times(27, SCAN_DOWN), {27, 0, 19}},
+    };
+    for (const TodayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Month month{c.today.year, c.today.month};
+        ScreenImage by_arrows, by_home;
+        Script arrows;
+        for (uint8_t scan : then(c.before, c.arrows)) arrows.stroke(scan);
+        arrows.check([&] {
+            expect_place(c.lands);
+            by_arrows = screen_image();
+        });
+        write_month_of_temperatures(month);
+        EXPECT_EQ(run_on(arrows, c.today), SCRIPT_ENDED);
+
+        Script home;
+        for (uint8_t scan : c.before) home.stroke(scan);
+        home.stroke(SCAN_HOME_CLR).check([&] {
+            expect_place(c.lands);
+            expect_highlight_on(c.lands);
+            by_home = screen_image();
+        });
+        home.stroke(SCAN_HOME_CLR).check([&] { EXPECT_TRUE(screen_image() == by_home); });
+        write_month_of_temperatures(month);
+        EXPECT_EQ(run_on(home, c.today), SCRIPT_ENDED);
+        EXPECT_TRUE(by_home == by_arrows) << "the screen differs from the arrows'";
+    }
+}
+
+struct OtherMonthCase {
+    const char* name;
+    DosDate today;
+    Month open;
+};
+
+// In any month but today's, HOME/CLR changes nothing on the screen.
+TEST_F(NavigationTest, HomeDoesNothingInAnotherMonth)
+{
+    const OtherMonthCase cases[] = {
+        {"the month before", {2026, 12, 21}, {2026, 11}},
+        {"the same month of another year", {2026, 12, 21}, {2025, 12}},
+        {"the 31st, February open", {2027, 3, 31}, {2027, 2}},
+    };
+    for (const OtherMonthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenImage before;
+        Script s;
+        strokes(s, {SCAN_DOWN, SCAN_DOWN, SCAN_RIGHT}).check([&] { before = screen_image(); });
+        s.stroke(SCAN_HOME_CLR).check([&] {
+            expect_place({2, 1, 7});
+            EXPECT_TRUE(screen_image() == before) << "the screen changed";
+        });
+        write_month_of_temperatures(c.open);
+        EXPECT_EQ(run_opening(s, opening_of(c.open), c.today), SCRIPT_ENDED);
+    }
+}
+
+// The month HOME/CLR knows is the one on the screen: stepped away from
+// today's month it does nothing, stepped back it finds today.
+TEST_F(NavigationTest, HomeFollowsTheMonthsSteppedTo)
+{
+    Script s;
+    s.stroke(SCAN_ROLL_DOWN).stroke(SCAN_HOME_CLR).check([] { expect_place({0, 0, 5}); });
+    s.stroke(SCAN_ROLL_UP).stroke(SCAN_HOME_CLR).check([] {
+        expect_place({20, 0, 19});
+        expect_highlight_on({20, 0, 19});
+        EXPECT_EQ(text_row(19, 8, 9), "21");
+    });
+    EXPECT_EQ(run_on(s, {2026, 12, 21}), SCRIPT_ENDED);
 }
 
 TEST_F(NavigationTest, RandomKeySequencesFollowTheModel)

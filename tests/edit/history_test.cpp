@@ -158,4 +158,92 @@ TEST_F(HistoryTest, AnEmptyEntryIsRecalledAsAnEmptyField)
     EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), 27);
 }
 
+struct EmptiedCase {
+    const char* name;
+    std::string text;  // Shift JIS
+    int16_t mode;
+    uint16_t kept_pos;
+    bool insert_mode;
+    std::vector<uint8_t> keys;  // after the settle; the last one ends the edit
+    int result;
+    Texts recorded;
+};
+
+// What ESC or TAB empties goes into the field's history whole, as if it had
+// been entered; ESC at the start empties nothing and records nothing.
+TEST_F(HistoryTest, WhatEscapeOrTabEmptiesIsRecorded)
+{
+    const std::string hare = to_sjis("晴れ");
+    const EmptiedCase cases[] = {
+        {"ESC, the diary's kept cursor at the end",
+         hare,
+         EDIT_MODE_TEXT,
+         4,
+         true,
+         {SCAN_ESC},
+         27,
+         {hare}},
+        {"ESC mid-text overwriting: all of it",
+         "abcdef",
+         EDIT_MODE_TEXT,
+         2,
+         false,
+         {SCAN_ESC},
+         27,
+         {"abcdef"}},
+        {"ESC after deletions: what is left",
+         "abcdef",
+         EDIT_MODE_TEXT,
+         6,
+         true,
+         {SCAN_BS, SCAN_BS, SCAN_ESC},
+         27,
+         {"abcd"}},
+        {"TAB inside the text", "abc", EDIT_MODE_TEXT, 2, true, {SCAN_TAB}, 27, {"abc"}},
+        {"ESC in the temperature after a step right",
+         "36.5",
+         EDIT_MODE_NUMERIC,
+         0,
+         true,
+         {SCAN_RIGHT, SCAN_ESC},
+         27,
+         {"36.5"}},
+        {"ESC at the start cancels", "abc", EDIT_MODE_TEXT, 0, true, {SCAN_ESC}, 2, {}},
+        {"TAB at the start", "abc", EDIT_MODE_TEXT, 0, true, {SCAN_TAB}, 9, {}},
+    };
+    for (const EmptiedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        history_clear(&history);
+        line_editor.edit_pos = c.kept_pos;
+        line_editor.insert_mode = c.insert_mode;
+        Script s = settled();
+        for (uint8_t key : c.keys) arrow(s, key);
+        int16_t maximum = c.mode == EDIT_MODE_TEXT ? 40 : 5;
+        EXPECT_EQ(edit(s, c.text, maximum, c.mode), c.result);
+        EXPECT_EQ(entries(history), c.recorded);
+        EXPECT_EQ(text(), c.result == 27 ? "" : c.text);
+    }
+}
+
+// The diary text ESC emptied comes back with up in the emptied cell, first
+// even when it was an older entry, which moved to the front.
+TEST_F(HistoryTest, UpInTheEmptiedCellBringsTheTextBack)
+{
+    const std::string hare = to_sjis("晴れ");
+    for (const std::string& t : {hare, std::string("b"), std::string("a")})
+        history_add(&history, t.c_str());
+    line_editor.edit_pos = 4;
+    Script esc = settled();
+    esc.stroke(SCAN_ESC);
+    EXPECT_EQ(edit(esc, hare, 40, EDIT_MODE_TEXT), 27);
+    EXPECT_EQ(entries(history), (Texts{hare, "a", "b"}));
+    EXPECT_EQ(screen(4), "    ");
+
+    Script up = settled();
+    up.stroke(SCAN_UP).check([&] { EXPECT_EQ(screen(4), hare); }).stroke(SCAN_RETURN);
+    EXPECT_EQ(edit(up, "", 40, EDIT_MODE_TEXT), 0);
+    EXPECT_EQ(text(), hare);
+    EXPECT_EQ(entries(history), (Texts{hare, "a", "b"}));
+}
+
 }  // namespace
