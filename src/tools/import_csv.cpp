@@ -87,6 +87,8 @@ struct Listing {
 struct Import {
     Options options;
     Listing refusals, conflicts;
+    // The folder is read once for the leftovers of every month the import opens.
+    FolderLeftovers leftovers;
     CsvDayReader days{[this](int line, const std::string& why) { refuse(line, why); }};
 
     void refuse(int line, const std::string& why)
@@ -206,10 +208,10 @@ bool file_is_there(const std::string& path)
 
 // Opens a month's file through the store, refusing one that holds the unsaved
 // edits of a diary run that ended early.
-std::unique_ptr<MonthStore> open_month(const std::string& path, Month month)
+std::unique_ptr<MonthStore> open_month(Import& im, const std::string& path, Month month)
 {
     StoreError error;
-    std::unique_ptr<MonthStore> store = MonthStore::open(path, month, &error);
+    std::unique_ptr<MonthStore> store = MonthStore::open(path, month, &error, &im.leftovers);
     if (!store) {
         std::fprintf(stderr, "diary98 import: %s\n", describe(error).c_str());
     } else if (store->unsaved()) {
@@ -248,7 +250,7 @@ bool create_month(Import& im, Month month, const std::string& path, const MonthD
 bool update_month(Import& im, Month month, const std::string& path, const MonthDays& days,
                   int* kept)
 {
-    std::unique_ptr<MonthStore> store = open_month(path, month);
+    std::unique_ptr<MonthStore> store = open_month(im, path, month);
     if (!store) return false;
     DayRecord records[MONTH_RECORDS];
     std::memcpy(records, store->loaded().data(), MONTH_FILE_SIZE);
@@ -285,13 +287,13 @@ bool write_month(Import& im, Month month, const MonthDays& days, int* kept)
 // Every month that has a file is free: none is held by the diary or holds
 // the unsaved edits of one that ended early. Checked before any is written,
 // so that such a month stops the import before anything changes.
-bool months_are_free(const Import& im, const std::map<Month, MonthDays>& months)
+bool months_are_free(Import& im, const std::map<Month, MonthDays>& months)
 {
     bool free = true;
     for (const auto& [month, days] : months) {
         std::string path = month_file_path(im.options.dir, month);
         if (!file_is_there(path)) continue;
-        std::unique_ptr<MonthStore> store = open_month(path, month);
+        std::unique_ptr<MonthStore> store = open_month(im, path, month);
         if (store)
             store->close();
         else
