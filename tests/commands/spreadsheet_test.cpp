@@ -13,9 +13,9 @@ constexpr Month december{2026, 12};
 
 constexpr char hospital[] = "\x95"
                             "a\x89@\x81"
-                            "A\x96\xf2\x81`";         // 病院、薬〜 (8160h)
-constexpr char vendor[] = "\x87@\x81\xe0\x81`";       // ①≒〜
-constexpr char kana[] = "\xb1\xb2\xb3";               // ｱｲｳ
+                            "A\x96\xf2\x81`";    // 病院、薬〜 (8160h)
+constexpr char vendor[] = "\x87@\x81\xe0\x81`";  // ①≒〜
+constexpr char kana[] = "\xb1\xb2\xb3";          // ｱｲｳ
 constexpr char kana_or_latin[] = "\xc3\xa5\xc3\xa4";  // ﾃ･ﾃ､ in Shift JIS, åä in UTF-8
 
 // The locales a spreadsheet user's commands run in: the suite's messages
@@ -66,11 +66,7 @@ TEST_F(SpreadsheetTest, EachEncodingOfTheExportReadsBackInItsCodec)
     };
     const Case cases[] = {
         {{}, "utf-8", utf8_rows, "date,"},
-        {{"--bom"},
-         "utf-8-sig",
-         utf8_rows,
-         "\xEF\xBB\xBF"
-         "date,"},
+        {{"--bom"}, "utf-8-sig", utf8_rows, "\xEF\xBB\xBF" "date,"},
         {{"--encoding", "shift_jis"}, "cp932", cp932_rows, "date,"},
     };
     for (const Environment& locale : {c_locale, japanese_locale}) {
@@ -82,8 +78,7 @@ TEST_F(SpreadsheetTest, EachEncodingOfTheExportReadsBackInItsCodec)
             std::string bytes = read_bytes(dir_ / "out.csv");
             EXPECT_TRUE(bytes.starts_with(c.starts_with)) << c.codec;
             EXPECT_EQ(python_rows(dir_ / "out.csv", c.codec), c.rows) << c.codec;
-            if (std::string(c.codec) ==
-                "cp932") {  // the month's own bytes, as the diary typed them
+            if (std::string(c.codec) == "cp932") {  // the month's own bytes, as the diary typed them
                 EXPECT_NE(bytes.find(std::string(hospital) + "\r\n"), std::string::npos);
             }
         }
@@ -108,14 +103,13 @@ TEST_F(SpreadsheetTest, WhatASpreadsheetSavesBackComesIntoTheMonthFile)
     };
     const Case cases[] = {
         {"a byte order mark, slashed dates with zeros",
-         "\xEF\xBB\xBF"
-         "date,temperature,sex,diary\r\n2026/12/03,36.7,,病院、薬〜\r\n",
+         "\xEF\xBB\xBF" "date,temperature,sex,diary\r\n2026/12/03,36.7,,病院、薬〜\r\n",
          {},
          MonthRecords(held).day(3, "36.7", "", hospital)},
         {"Shift JIS with the Japanese names, slashed dates without zeros",
          // 日付,体温,SEX,日記 then 2026/12/4,36.8,2,ｱｲｳ and 2026/12/5,,,病院、薬〜
-         "\x93\xfa\x95t,\x91\xcc\x89\xb7,SEX,\x93\xfa\x8bL\r\n2026/12/4,36.8,2," +
-             std::string(kana) + "\r\n2026/12/5,,," + hospital + "\r\n",
+         "\x93\xfa\x95t,\x91\xcc\x89\xb7,SEX,\x93\xfa\x8bL\r\n2026/12/4,36.8,2," + std::string(kana) +
+             "\r\n2026/12/5,,," + hospital + "\r\n",
          {},
          MonthRecords(held).day(4, "36.8", "2", kana).day(5, "", "", hospital)},
         {"性交 and メモ, dashed dates without zeros",
