@@ -24,8 +24,7 @@ class MessagesTest : public CommandTest {
     void SetUp() override
     {
         CommandTest::SetUp();
-        if (!japanese_locale_is_there())
-            GTEST_SKIP() << "no ja_JP.UTF-8 locale (scripts/test-locale makes it)";
+        if (!japanese_locale_is_there()) GTEST_SKIP() << "no ja_JP.UTF-8 locale (scripts/test-locale makes it)";
     }
 };
 
@@ -37,8 +36,7 @@ TEST_F(MessagesTest, HelpIsInTheLanguageOfTheLocale)
         const char* english;
     };
     const Case cases[] = {
-        {{"--help"},
-         "使い方: diary98 [--dir DIR | --data-home] [MONTH | FILE]\n",
+        {{"--help"}, "使い方: diary98 [--dir DIR | --data-home] [MONTH | FILE]\n",
          "Usage: diary98 [--dir DIR | --data-home] [MONTH | FILE]\n"},
         {{"export", "--help"}, "使い方: diary98 export ", "Usage: diary98 export "},
         {{"import", "--help"}, "使い方: diary98 import ", "Usage: diary98 import "},
@@ -53,11 +51,9 @@ TEST_F(MessagesTest, HelpIsInTheLanguageOfTheLocale)
     }
     Outcome help = run({"--help"}, japanese);
     EXPECT_NE(help.out.find("サブコマンド"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("カバーライン付きの、印刷できる基礎体温表を作ります"),
-              std::string::npos);
+    EXPECT_NE(help.out.find("カバーライン付きの、印刷できる基礎体温表を作ります"), std::string::npos);
     // LANGUAGE, as gettext reads it, goes before LANG.
-    Outcome chosen =
-        run({"--help"}, {{"LC_MESSAGES", ""}, {"LANG", "ja_JP.UTF-8"}, {"LANGUAGE", "en"}});
+    Outcome chosen = run({"--help"}, {{"LC_MESSAGES", ""}, {"LANG", "ja_JP.UTF-8"}, {"LANGUAGE", "en"}});
     EXPECT_TRUE(chosen.out.starts_with("Usage: diary98 ")) << chosen.out;
 }
 
@@ -70,41 +66,32 @@ TEST_F(MessagesTest, RefusalsAreInTheLanguageOfTheLocaleSystemReasonsIncluded)
         const char* english;
     };
     const Case cases[] = {
-        {{"--frobnicate"},
-         2,
+        {{"--frobnicate"}, 2,
          "diary98: 不明なオプション '--frobnicate' です（diary98 --help を見てください）\n",
          "diary98: unknown option '--frobnicate' (see diary98 --help)\n"},
-        {{"2026-13"},
-         2,
+        {{"2026-13"}, 2,
          "diary98: '2026-13': そのような月はありません（月は 1900-01 から 9999-12 までです）\n",
          "diary98: '2026-13': no such month (months run from 1900-01 to 9999-12)\n"},
-        {{"--dir", "missing"},
-         2,
+        {{"--dir", "missing"}, 2,
          "diary98: --dir 'missing': そのようなファイルやディレクトリはありません\n",
          "diary98: --dir 'missing': No such file or directory\n"},
-        {{"export", "--d"},
-         2,
+        {{"export", "--d"}, 2,
          "diary98 export: オプション '--d' はあいまいです。候補: '--dir' '--data-home'\n"
          "詳しくは 'diary98 export --help' を実行してください。\n",
          "diary98 export: option '--d' is ambiguous; possibilities: '--dir' '--data-home'\n"
          "Try 'diary98 export --help'.\n"},
-        {{"import", "-x", "in.csv"},
-         2,
+        {{"import", "-x", "in.csv"}, 2,
          "diary98 import: 無効なオプションです -- 'x'\n"
          "詳しくは 'diary98 import --help' を実行してください。\n",
          "diary98 import: invalid option -- 'x'\nTry 'diary98 import --help'.\n"},
-        {{"chart", "--output"},
-         2,
+        {{"chart", "--output"}, 2,
          "diary98 chart: オプション '--output' には引数が必要です\n"
          "詳しくは 'diary98 chart --help' を実行してください。\n",
          "diary98 chart: option '--output' requires an argument\nTry 'diary98 chart --help'.\n"},
-        {{"import", "missing.csv"},
-         2,
+        {{"import", "missing.csv"}, 2,
          "diary98 import: missing.csv: そのようなファイルやディレクトリはありません\n",
          "diary98 import: missing.csv: No such file or directory\n"},
-        {{"chart"},
-         1,
-         "diary98 chart: . には月のファイルがありません\n",
+        {{"chart"}, 1, "diary98 chart: . には月のファイルがありません\n",
          "diary98 chart: no month files in .\n"},
     };
     for (const Case& c : cases) {
@@ -126,8 +113,7 @@ TEST_F(MessagesTest, AnImportReportsInJapanese)
     EXPECT_EQ(refused.err,
               "diary98 import: in.csv の 3 行目: 体温「三十六度」は日記が受け付ける数ではありません"
               "（数字、. と - だけです）\n"
-              "diary98 import: 何も書き込んでいません（--skip-bad "
-              "を付けると、ほかの行を読み込みます）\n");
+              "diary98 import: 何も書き込んでいません（--skip-bad を付けると、ほかの行を読み込みます）\n");
     EXPECT_EQ(refused.out, "in.csv: 書き込んだ日: 0、そのままにした日: 0、取り込まなかった日: 2、"
                            "変わらなかった日: 0\n");
     Outcome written = run({"import", "in.csv", "--skip-bad"}, japanese);
