@@ -307,7 +307,7 @@ void CsvDayReader::take(const CsvRow& row)
         return;
     }
     bool brings_anything = false;
-    for (int f = 0; f < day_field_count; f++) brings_anything |= day.fields[f] || day.fills[f];
+    for (int f = 0; f < day_field_count; f++) brings_anything |= day.fields[f].has_value();
     if (brings_anything)
         days.push_back(std::move(day));
     else
@@ -435,11 +435,14 @@ bool CsvDayReader::take_peer_columns(const CsvRow& row, CsvDay* day)
     }
     std::optional<std::string> fills[day_field_count];
     fills[field_diary] = diary_fill(row, period);
-    if (is_true(cell(c.partner))) fills[field_sex] = "1";
+    // Made of one character, not assigned "1": GCC 12's -Wrestrict takes
+    // that for an overlapping copy once inlined (its bug 105329).
+    if (is_true(cell(c.partner))) fills[field_sex].emplace(1, '1');
     for (int f = 0; f < day_field_count; f++) {
         if (!fills[f]) continue;
         if (!day->fields[f]) {
-            day->fills[f] = std::move(fills[f]);
+            day->fields[f] = std::move(fills[f]);
+            day->fill_only[f] = true;
             continue;
         }
         leave_out(row.line, formatted(_("the row's own %s comes first: \"%s\" is not imported"),
@@ -497,7 +500,7 @@ DayOutcome apply_day(DayRecord* records, const CsvDay& d, bool replace, const Co
     const std::string* incoming[day_field_count] = {};
     bool same = false, conflicting = false, any_left_out = false;
     for (int f = 0; f < day_field_count; f++) {
-        if (!d.fields[f]) continue;
+        if (!d.fields[f] || d.fill_only[f]) continue;
         std::string_view held = held_text(r, DayField(f));
         if (same_text(DayField(f), held, *d.fields[f])) {
             same = true;
@@ -511,15 +514,15 @@ DayOutcome apply_day(DayRecord* records, const CsvDay& d, bool replace, const Co
     }
     if (conflicting && !replace) return DayOutcome::kept;
     for (int f = 0; f < day_field_count; f++) {
-        if (!d.fills[f] || d.fields[f]) continue;
+        if (!d.fields[f] || !d.fill_only[f]) continue;
         std::string_view held = held_text(r, DayField(f));
         if (held.empty()) {
-            incoming[f] = &*d.fills[f];
-        } else if (fill_is_held(DayField(f), held, *d.fills[f])) {
+            incoming[f] = &*d.fields[f];
+        } else if (fill_is_held(DayField(f), held, *d.fields[f])) {
             same = true;
         } else {
             any_left_out = true;
-            if (left_out) left_out(DayField(f), held, *d.fills[f]);
+            if (left_out) left_out(DayField(f), held, *d.fields[f]);
         }
     }
     bool written = false;

@@ -56,10 +56,10 @@ struct CsvDay {
     Month month;
     int day;
     std::optional<std::string> fields[day_field_count];
-    // What a peer tracker's columns give a field (drip's bleeding and note
-    // the diary text, its sex.partner the SEX): written only where the day
-    // holds nothing, never over what the diary holds.
-    std::optional<std::string> fills[day_field_count];
+    // The field's text is what a peer tracker's columns give it (drip's
+    // bleeding and note the diary text, its sex.partner the SEX): written
+    // only where the day holds nothing, never over what the diary holds.
+    bool fill_only[day_field_count] = {};
 };
 
 // A column of the CSV that nothing of the diary comes from, and how many of
@@ -138,16 +138,16 @@ class CsvDayReader {
 enum class DayOutcome { same, written, kept, left_out };
 // A field of the day that held a value other than the CSV's.
 using Conflict = std::function<void(DayField f, std::string_view held)>;
-// A fill not written, for the field held another value.
+// A fill_only field not written, for the day held another value.
 using FillLeftOut = std::function<void(DayField f, std::string_view held, const std::string& fill)>;
 // Writes the day's fields into records (its month's 31). A day that holds
 // other values is kept whole, each such field told to conflict, unless
 // replace; a written day gets the bar end the field edit gives it. A number
 // the month file holds as another text of the same value (36.5 for the
-// CSV's 36.50) is the same value, and keeps its text. A fill goes into a
-// field the day holds empty; one the day already says (生理 where its text
-// names 生理 or 月経, SEX 1 where it holds a count above 0) is the same,
-// any other is told to left_out.
+// CSV's 36.50) is the same value, and keeps its text. A fill_only field
+// is written where the day holds nothing; what the day holds already says
+// the same (生理 where its text names 生理 or 月経, SEX 1 where it holds a
+// count above 0) or stays, told to left_out.
 DayOutcome apply_day(DayRecord* records, const CsvDay& day, bool replace, const Conflict& conflict,
                      const FillLeftOut& left_out = {});
 
