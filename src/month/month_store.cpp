@@ -159,7 +159,7 @@ MonthStore::Identity MonthStore::identity_of(const struct stat& st)
 }
 
 std::unique_ptr<MonthStore> MonthStore::open(const std::string& path, Month month,
-                                             StoreError* error)
+                                             StoreError* error, FolderLeftovers* leftovers)
 {
     std::unique_ptr<MonthStore> store(new MonthStore);
     store->month_ = month;
@@ -197,7 +197,7 @@ std::unique_ptr<MonthStore> MonthStore::open(const std::string& path, Month mont
         fail_with(StoreStatus::cannot_read, here, errno, error);
         return nullptr;
     }
-    store->remove_leftovers();
+    store->remove_leftovers(leftovers);
     store->read_recovery();
     return store;
 }
@@ -387,26 +387,70 @@ StoreStatus MonthStore::open_resolved(StoreError* error)
     return fail(StoreStatus::cannot_open, here, _("it kept changing while it was opened"), error);
 }
 
-// The store's own temporary files of this month, left by a save or a keep
-// that was cut short. The month's lock is held, so no save of it is running.
-void MonthStore::remove_leftovers()
+namespace {
+
+// Calls each(name) for every name in the folder; false when it cannot be read.
+template <typename Each> bool for_each_name(int folder_descriptor, Each each)
 {
-    if (!allowed(StoreCall::list)) return;
-    int listing = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
+    if (!allowed(StoreCall::list)) return false;
+    int listing = openat(folder_descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return false;
     DIR* folder = fdopendir(listing);
     if (!folder) {
         ::close(listing);
+        return false;
+    }
+    while (dirent* entry = readdir(folder)) each(entry->d_name);
+    closedir(folder);
+    return true;
+}
+
+// ".<a month file's name>.tmp-" and six letters, of whichever month: the
+// form of the store's temporary files (temporary_prefix_).
+bool is_any_temporary(const char* name)
+{
+    std::string prefix = temporary_prefix_of(name);
+    return prefix.size() > 6 && prefix.starts_with('.') && prefix.ends_with(".tmp-");
+}
+
+}  // namespace
+
+// The store's own temporary files of this month, left by a save or a keep
+// that was cut short. The month's lock is held, so no save of it is running.
+void MonthStore::remove_leftovers(FolderLeftovers* shared)
+{
+    struct stat folder {};
+    bool shared_here =
+        shared && look(folder_, &folder) == 0 &&
+        (!shared->listed_ || (shared->device_ == folder.st_dev && shared->inode_ == folder.st_ino));
+    if (!shared_here) {
+        for_each_name(folder_, [&](const char* name) {
+            if (is_temporary_of(name, temporary_prefix_)) remove_leftover(name);
+        });
         return;
     }
-    while (dirent* entry = readdir(folder)) {
-        if (!is_temporary_of(entry->d_name, temporary_prefix_)) continue;
-        struct stat st {};
-        if (look_at(folder_, entry->d_name, &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == geteuid())
-            remove_in(folder_, entry->d_name);
+    if (!shared->listed_) {
+        shared->names_.clear();
+        shared->listed_ = for_each_name(folder_, [&](const char* name) {
+            if (is_any_temporary(name)) shared->names_.emplace_back(name);
+        });
+        shared->device_ = folder.st_dev;
+        shared->inode_ = folder.st_ino;
     }
-    closedir(folder);
+    std::erase_if(shared->names_, [&](const std::string& name) {
+        if (!is_temporary_of(name.c_str(), temporary_prefix_)) return false;
+        remove_leftover(name.c_str());
+        return true;
+    });
+}
+
+// Only a regular file of the user's: a link or another user's file of that
+// name is not the store's.
+void MonthStore::remove_leftover(const char* name) const
+{
+    struct stat st {};
+    if (look_at(folder_, name, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+        remove_in(folder_, name);
 }
 
 // --- the recovery file at open ----------------------------------------------------

@@ -48,6 +48,7 @@
 #include <span>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "month/month_format.h"
 
@@ -105,14 +106,33 @@ enum class RecoveryNote : uint8_t {
     cannot_keep,  // no name could be used: nothing is kept until a save
 };
 
+// The leftovers of one folder, listed once for a caller that opens many of
+// its months in a row (an import): each open would otherwise read the whole
+// folder, and opening every month of a folder of n months read n times n
+// names. An open given it lists the folder at the first open only, and
+// still removes only its own month's leftovers, under its lock, each looked
+// at again as it goes; one made after the listing (a save of that month by
+// another program cut short meanwhile) is left to the month's next open.
+// Holds the names of such files only. An open in another folder (through a
+// link) lists its own, as without it.
+class FolderLeftovers {
+  private:
+    friend class MonthStore;
+    bool listed_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::vector<std::string> names_;  // each of a temporary file's form, of any month
+};
+
 class MonthStore {
   public:
     // Opens the month file at path (a name, or a name in a folder) for month,
     // creating it empty when it is missing; takes the month's lock, removes
-    // the leftovers of saves cut short, loads the first 1736 bytes and reads
-    // the recovery file. Null on failure, with *error saying why.
-    static std::unique_ptr<MonthStore> open(const std::string& path, Month month,
-                                            StoreError* error);
+    // the leftovers of saves cut short (those leftovers lists, when given),
+    // loads the first 1736 bytes and reads the recovery file. Null on
+    // failure, with *error saying why.
+    static std::unique_ptr<MonthStore> open(const std::string& path, Month month, StoreError* error,
+                                            FolderLeftovers* leftovers = nullptr);
     // Lets the month go (its lock), leaving the file as it is.
     ~MonthStore();
     MonthStore(const MonthStore&) = delete;
@@ -181,7 +201,8 @@ class MonthStore {
     void use_recovery_name(const std::string& name);
     void offer_recovered();
     void note(RecoveryNote note, const std::string& line);
-    void remove_leftovers();
+    void remove_leftovers(FolderLeftovers* shared);
+    void remove_leftover(const char* name) const;
     void let_go_of_lock();
     bool name_is_our_file() const;
     int is_as_known(const struct stat& current) const;

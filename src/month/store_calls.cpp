@@ -223,6 +223,14 @@ bool is_temporary_of(const char* name, const std::string& prefix)
     return rest[unique_letters] == '\0';
 }
 
+std::string temporary_prefix_of(const char* name)
+{
+    size_t length = std::strlen(name);
+    if (length < unique_letters) return "";
+    std::string prefix(name, length - unique_letters);
+    return is_temporary_of(name, prefix) ? prefix : "";
+}
+
 // A new file named prefix + six letters in folder (its name in name); -1
 // when none could be made.
 int create_unique(int folder, const char* prefix, char* name, size_t size)

@@ -47,6 +47,8 @@ void close_quietly(int* file);
 
 // A temporary file is a prefix and six letters, as mkstemp makes them.
 bool is_temporary_of(const char* name, const std::string& prefix);
+// The prefix of a name of that form, "" for any other name.
+std::string temporary_prefix_of(const char* name);
 // A new file named prefix + six letters in folder (its name in name); -1
 // when none could be made.
 int create_unique(int folder, const char* prefix, char* name, size_t size);

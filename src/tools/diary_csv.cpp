@@ -1,5 +1,7 @@
 #include "tools/diary_csv.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -131,7 +133,7 @@ std::optional<CsvDay> parse_date(std::string_view text)
     Month m{year, month};
     if (day < 1 || !text.empty() || !is_valid_month(m) || day > days_in_month_of(year, month))
         return std::nullopt;
-    return CsvDay{0, m, day, {}};
+    return CsvDay{0, m, day, {}, {}};
 }
 
 // A number as a spreadsheet may write it back: an optional '-', digits, at
@@ -196,6 +198,74 @@ bool same_text(DayField f, std::string_view held, const std::string& incoming)
     return decoded.sound && encode_sjis(decoded.utf8).sjis == incoming;
 }
 
+// The text as the field can hold it, in Shift JIS, or none with *why saying
+// why not; name is what the messages call the text. A number longer than
+// its field is fitted to it first (fitted_number).
+std::optional<std::string> text_for_field(DayField f, const char* name, std::string_view utf8,
+                                          bool cp932, std::string* why)
+{
+    size_t limit = static_cast<size_t>(field_limits[f]);
+    std::string text(utf8);
+    if (f != field_diary && is_decimal_number(text)) text = fitted_number(text, limit);
+    if (f != field_diary && !is_typed_number(text)) {
+        *why = formatted(_("the %s %s is not a number as the diary takes it (digits, . and -)"),
+                         name, text.c_str());
+    } else if (has_control_character(text)) {
+        *why = formatted(_("the %s holds a control character (a line break or a tab)"), name);
+    } else if (EncodedText e = encode_sjis(text); e.not_utf8) {
+        *why = formatted(cp932 ? _("the %s holds bytes that are not Shift JIS (CP932)")
+                               : _("the %s is not UTF-8"),
+                         name);
+    } else if (!e.unconvertible.empty()) {
+        *why = formatted(_("the %s holds %s, which Shift JIS cannot hold"), name,
+                         e.unconvertible.c_str());
+    } else if (e.sjis.size() > limit && f != field_diary) {
+        *why = formatted(_("the %s %s is longer than %zu characters"), name, text.c_str(), limit);
+    } else if (e.sjis.size() > limit) {
+        *why = formatted(_("the %s is %zu bytes in Shift JIS, more than %zu (%zu double-byte "
+                           "characters)"),
+                         name, e.sjis.size(), limit, limit / 2);
+    } else {
+        return std::move(e.sjis);
+    }
+    return std::nullopt;
+}
+
+// --- what drip's columns give ------------------------------------------------------
+
+// The word the diary text of a period day gets, which the chart looks for.
+constexpr char period_word[] = "\x90\xb6\x97\x9d";  // 生理
+// The words that already say so, in a note or a diary text.
+constexpr const char* period_words[] = {"生理", "月経"};
+
+bool names_period(std::string_view utf8)
+{
+    for (const char* word : period_words)
+        if (utf8.find(word) != std::string_view::npos) return true;
+    return false;
+}
+
+// drip writes true and false; a spreadsheet saves them back as TRUE and FALSE.
+bool is_true(std::string_view cell)
+{
+    return cell.size() == 4 && strncasecmp(cell.data(), "true", 4) == 0;
+}
+
+bool is_above_zero(std::string_view number)
+{
+    return !number.starts_with('-') && plain_number(number) != "0";
+}
+
+// Whether the day's held text already says what the fill would: 生理 where
+// the text names 生理 or 月経, drip's SEX 1 (it had sex) where the count is
+// above 0.
+bool fill_is_held(DayField f, std::string_view held, const std::string& fill)
+{
+    if (held == fill) return true;
+    if (f == field_sex) return is_decimal_number(held) && is_above_zero(held);
+    return fill == period_word && names_period(decode_sjis(held).utf8);
+}
+
 }  // namespace
 
 bool is_typed_number(std::string_view text)
@@ -233,10 +303,37 @@ void CsvDayReader::take(const CsvRow& row)
     if (!take_day(row, &day)) return;
     auto [at, fresh] = seen_.emplace(std::pair{day.month, day.day}, day.line);
     if (!fresh) {
-        refuse_(day.line, formatted(_("the day is already on line %d"), at->second));
+        refuse_row(day.line, formatted(_("the day is already on line %d"), at->second));
         return;
     }
-    days.push_back(std::move(day));
+    bool brings_anything = false;
+    for (int f = 0; f < day_field_count; f++) brings_anything |= day.fields[f].has_value();
+    if (brings_anything)
+        days.push_back(std::move(day));
+    else
+        rows_without_values++;
+}
+
+std::vector<UnkeptColumn> CsvDayReader::unkept_columns() const
+{
+    std::vector<UnkeptColumn> unkept;
+    if (!columns_) return unkept;
+    for (size_t i = 0; i < columns_->count; i++)
+        if (!columns_->kept[i]) unkept.push_back({columns_->names[i], columns_->values[i]});
+    return unkept;
+}
+
+void CsvDayReader::refuse_row(int line, const std::string& why)
+{
+    // One row may be refused for more than one field: it is one row refused.
+    if (line != last_refused_line_) rows_refused++;
+    last_refused_line_ = line;
+    refuse_(line, why);
+}
+
+void CsvDayReader::leave_out(int line, const std::string& why)
+{
+    if (left_out_) left_out_(line, why);
 }
 
 void CsvDayReader::take_header(const CsvRow& header)
@@ -248,8 +345,20 @@ void CsvDayReader::take_header(const CsvRow& header)
         column_of(header.fields, {"temperature", "temperature.value", "体温"});
     c.fields[field_sex] = column_of(header.fields, {"sex", "SEX", "性交"});
     c.fields[field_diary] = column_of(header.fields, {"diary", "日記", "メモ"});
-    bool any =
-        c.fields[field_temperature] >= 0 || c.fields[field_sex] >= 0 || c.fields[field_diary] >= 0;
+    c.temperature_exclude = column_of(header.fields, {"temperature.exclude"});
+    c.bleeding = column_of(header.fields, {"bleeding.value"});
+    c.bleeding_exclude = column_of(header.fields, {"bleeding.exclude"});
+    c.note = column_of(header.fields, {"note", "note.value"});
+    c.partner = column_of(header.fields, {"sex.partner"});
+    c.names = header.fields;
+    c.kept.assign(c.count, false);
+    c.values.assign(c.count, 0);
+    for (int column :
+         {c.date, c.fields[field_temperature], c.fields[field_sex], c.fields[field_diary],
+          c.temperature_exclude, c.bleeding, c.bleeding_exclude, c.note, c.partner})
+        if (column >= 0) c.kept[static_cast<size_t>(column)] = true;
+    bool any = c.fields[field_temperature] >= 0 || c.fields[field_sex] >= 0 ||
+               c.fields[field_diary] >= 0 || c.bleeding >= 0 || c.note >= 0 || c.partner >= 0;
     if (c.date < 0 || !any) {
         refuse_(header.line, _("the header names no date column and none of temperature, "
                                "temperature.value, sex or diary"));
@@ -265,17 +374,18 @@ bool CsvDayReader::take_day(const CsvRow& row, CsvDay* day)
     bool all_empty = true;
     for (const std::string& f : row.fields) all_empty = all_empty && f.empty();
     if (all_empty) return false;
-    const Columns& c = *columns_;
+    Columns& c = *columns_;
     if (row.fields.size() != c.count) {
-        refuse_(row.line,
-                formatted(_("%zu fields where the header has %zu"), row.fields.size(), c.count));
+        refuse_row(row.line,
+                   formatted(_("%zu fields where the header has %zu"), row.fields.size(), c.count));
         return false;
     }
+    for (size_t i = 0; i < c.count; i++) c.values[i] += !row.fields[i].empty();
     const std::string& date = row.fields[static_cast<size_t>(c.date)];
     std::optional<CsvDay> parsed = parse_date(date);
     if (!parsed) {
-        refuse_(row.line,
-                formatted(_("\"%s\" is no day (YYYY-MM-DD, 1900 to 9999)"), date.c_str()));
+        refuse_row(row.line,
+                   formatted(_("\"%s\" is no day (YYYY-MM-DD, 1900 to 9999)"), date.c_str()));
         return false;
     }
     *day = std::move(*parsed);
@@ -284,47 +394,97 @@ bool CsvDayReader::take_day(const CsvRow& row, CsvDay* day)
     for (int f = 0; f < day_field_count; f++) {
         if (c.fields[f] < 0) continue;
         std::string_view cell = unguarded_cell(row.fields[static_cast<size_t>(c.fields[f])]);
-        if (!cell.empty())
-            day->fields[f] = field_text(row.line, DayField(f), cell, row.cp932, &bad);
+        if (cell.empty()) continue;
+        if (f == field_temperature && c.temperature_exclude >= 0 &&
+            is_true(row.fields[static_cast<size_t>(c.temperature_exclude)])) {
+            leave_out(row.line, formatted(_("the temperature %s is marked excluded "
+                                            "(temperature.exclude): not imported"),
+                                          std::string(cell).c_str()));
+            continue;
+        }
+        day->fields[f] = field_text(row.line, DayField(f), cell, row.cp932, &bad);
     }
-    return !bad;
+    return !bad && take_peer_columns(row, day);
 }
 
-// The field's Shift JIS text, or an empty optional after a refusal. A
-// number longer than its field is fitted to it first (fitted_number).
+// drip's bleeding, note and sex.partner, as fills of the day's diary text
+// and SEX; false when the row is refused.
+bool CsvDayReader::take_peer_columns(const CsvRow& row, CsvDay* day)
+{
+    const Columns& c = *columns_;
+    auto cell = [&](int column) {
+        return column < 0 ? std::string_view() : unguarded_cell(row.fields[size_t(column)]);
+    };
+    bool period = false;
+    if (std::string bleeding(cell(c.bleeding)); !bleeding.empty()) {
+        if (!is_decimal_number(bleeding)) {
+            refuse_row(row.line,
+                       formatted(_("the bleeding.value %s is not a number"), bleeding.c_str()));
+            return false;
+        }
+        if (is_true(cell(c.bleeding_exclude)))
+            leave_out(row.line, formatted(_("the bleeding %s is marked excluded "
+                                            "(bleeding.exclude): no 生理 for it"),
+                                          bleeding.c_str()));
+        else if (!is_above_zero(bleeding))
+            leave_out(row.line,
+                      formatted(_("the bleeding.value is %s, not above 0: no 生理 for it"),
+                                bleeding.c_str()));
+        else
+            period = true;
+    }
+    std::optional<std::string> fills[day_field_count];
+    fills[field_diary] = diary_fill(row, period);
+    // Made of one character, not assigned "1": GCC 12's -Wrestrict takes
+    // that for an overlapping copy once inlined (its bug 105329).
+    if (is_true(cell(c.partner))) fills[field_sex].emplace(1, '1');
+    for (int f = 0; f < day_field_count; f++) {
+        if (!fills[f]) continue;
+        if (!day->fields[f]) {
+            day->fields[f] = std::move(fills[f]);
+            day->fill_only[f] = true;
+            continue;
+        }
+        leave_out(row.line, formatted(_("the row's own %s comes first: \"%s\" is not imported"),
+                                      _(day_field_names[f]), decode_sjis(*fills[f]).utf8.c_str()));
+    }
+    return true;
+}
+
+// The diary text drip's columns give a row: 生理 for a period day, its
+// note, or both, 生理 before the note (unless the note names 生理 or 月経
+// itself), where they fit the field together.
+std::optional<std::string> CsvDayReader::diary_fill(const CsvRow& row, bool period)
+{
+    const Columns& c = *columns_;
+    std::string_view note = c.note < 0 ? "" : unguarded_cell(row.fields[size_t(c.note)]);
+    std::optional<std::string> text;
+    if (!note.empty()) {
+        std::string why;
+        text = text_for_field(field_diary, _("note"), note, row.cp932, &why);
+        if (!text) leave_out(row.line, formatted(_("%s: not imported"), why.c_str()));
+    }
+    if (!period || (text && names_period(note))) return text;
+    if (!text) return period_word;
+    std::string both = std::string(period_word) + " " + *text;
+    if (both.size() <= DIARY_TEXT_MAX) return both;
+    leave_out(row.line, formatted(_("生理 and the note are %zu bytes in Shift JIS together, more "
+                                    "than %d: the note is not imported"),
+                                  both.size(), DIARY_TEXT_MAX));
+    return period_word;
+}
+
+// The field's Shift JIS text, or an empty optional after a refusal.
 std::optional<std::string> CsvDayReader::field_text(int line, DayField f, std::string_view utf8,
                                                     bool cp932, bool* bad)
 {
-    const char* name = _(day_field_names[f]);
-    size_t limit = static_cast<size_t>(field_limits[f]);
-    std::string text(utf8);
-    if (f != field_diary && is_decimal_number(text)) text = fitted_number(text, limit);
-    if (f != field_diary && !is_typed_number(text)) {
-        refuse_(line, formatted(_("the %s %s is not a number as the diary takes it (digits, . "
-                                  "and -)"),
-                                name, text.c_str()));
-    } else if (has_control_character(text)) {
-        refuse_(line,
-                formatted(_("the %s holds a control character (a line break or a tab)"), name));
-    } else if (EncodedText e = encode_sjis(text); e.not_utf8) {
-        refuse_(line, formatted(cp932 ? _("the %s holds bytes that are not Shift JIS (CP932)")
-                                      : _("the %s is not UTF-8"),
-                                name));
-    } else if (!e.unconvertible.empty()) {
-        refuse_(line, formatted(_("the %s holds %s, which Shift JIS cannot hold"), name,
-                                e.unconvertible.c_str()));
-    } else if (e.sjis.size() > limit && f != field_diary) {
-        refuse_(line,
-                formatted(_("the %s %s is longer than %zu characters"), name, text.c_str(), limit));
-    } else if (e.sjis.size() > limit) {
-        refuse_(line, formatted(_("the %s is %zu bytes in Shift JIS, more than %zu (%zu "
-                                  "double-byte characters)"),
-                                name, e.sjis.size(), limit, limit / 2));
-    } else {
-        return std::move(e.sjis);
+    std::string why;
+    std::optional<std::string> text = text_for_field(f, _(day_field_names[f]), utf8, cp932, &why);
+    if (!text) {
+        refuse_row(line, why);
+        *bad = true;
     }
-    *bad = true;
-    return std::nullopt;
+    return text;
 }
 
 std::string_view held_text(const DayRecord& r, DayField f)
@@ -333,28 +493,46 @@ std::string_view held_text(const DayRecord& r, DayField f)
     return bytes.substr(0, bytes.find('\0'));
 }
 
-DayOutcome apply_day(DayRecord* records, const CsvDay& d, bool replace, const Conflict& conflict)
+DayOutcome apply_day(DayRecord* records, const CsvDay& d, bool replace, const Conflict& conflict,
+                     const FillLeftOut& left_out)
 {
     DayRecord& r = records[d.day - 1];
-    bool differs[day_field_count] = {}, conflicting = false;
+    const std::string* incoming[day_field_count] = {};
+    bool same = false, conflicting = false, any_left_out = false;
     for (int f = 0; f < day_field_count; f++) {
-        if (!d.fields[f]) continue;
+        if (!d.fields[f] || d.fill_only[f]) continue;
         std::string_view held = held_text(r, DayField(f));
-        differs[f] = !same_text(DayField(f), held, *d.fields[f]);
-        if (differs[f] && !held.empty()) {
+        if (same_text(DayField(f), held, *d.fields[f])) {
+            same = true;
+            continue;
+        }
+        incoming[f] = &*d.fields[f];
+        if (!held.empty()) {
             conflicting = true;
             conflict(DayField(f), held);
         }
     }
     if (conflicting && !replace) return DayOutcome::kept;
+    for (int f = 0; f < day_field_count; f++) {
+        if (!d.fields[f] || !d.fill_only[f]) continue;
+        std::string_view held = held_text(r, DayField(f));
+        if (held.empty()) {
+            incoming[f] = &*d.fields[f];
+        } else if (fill_is_held(DayField(f), held, *d.fields[f])) {
+            same = true;
+        } else {
+            any_left_out = true;
+            if (left_out) left_out(DayField(f), held, *d.fields[f]);
+        }
+    }
     bool written = false;
     for (int f = 0; f < day_field_count; f++) {
-        if (!differs[f]) continue;
+        if (!incoming[f]) continue;
         std::memset(field_of(r, DayField(f)), 0, field_size(DayField(f)));
-        std::memcpy(field_of(r, DayField(f)), d.fields[f]->data(), d.fields[f]->size());
+        std::memcpy(field_of(r, DayField(f)), incoming[f]->data(), incoming[f]->size());
         written = true;
     }
-    if (!written) return DayOutcome::same;
+    if (!written) return any_left_out && !same ? DayOutcome::left_out : DayOutcome::same;
     // As the field edit leaves a day it has edited.
     bool out_of_range;
     r.bar_end = bar_end_for_temperature(r.temperature_text, &out_of_range);

@@ -1,12 +1,15 @@
 // `diary98 import`: days from a CSV into the month files, through the month
 // store's own atomic save. The CSV is the export's (date,temperature,sex,
-// diary), drip's (date and temperature.value; its other columns are not the
-// diary's) or what a spreadsheet saves of either (csv_file.h, diary_csv.h),
-// read as it comes, within limits that no diary reaches. Every row
-// is checked before any month is opened; a row that does not fit the diary is
-// refused with its line, and then nothing is written unless --skip-bad. An
-// empty field brings nothing: it never erases. A day that already holds
-// another value is kept as it is unless --replace.
+// diary), drip's (the columns diary_csv.h names) or what a spreadsheet saves
+// of either (csv_file.h, diary_csv.h), read as it comes, within limits that
+// no diary reaches. Every row is checked before any month is opened; a row
+// that does not fit the diary is refused with its line, and then nothing is
+// written unless --skip-bad. An empty field brings nothing: it never erases.
+// A day that already holds another value is kept as it is unless --replace.
+// A value the diary has no room for (a note too long, a text drip gives a
+// day that holds its own) or that its user set aside (drip's exclude) is
+// left out and listed, the rest of its row coming in. Every import ends
+// with a summary of its days and of the columns it took nothing from.
 //
 // The months are written one after another, oldest first, each whole before
 // the next is opened, and each reported as it is written: an import of any
@@ -41,9 +44,13 @@ constexpr char usage[] =
     N_("Usage: diary98 import FILE.csv [--dir DIR | --data-home] [--encoding utf-8|shift_jis]\n"
        "                      [--replace] [--skip-bad]\n"
        "Writes the days of a CSV (with a header: date,temperature,sex,diary as diary98\n"
-       "export writes it, or 日付,体温,SEX or 性交,日記 or メモ, or drip's date and\n"
-       "temperature.value) into the month files of DIR, creating the months that have\n"
-       "none. Days not in the CSV and empty fields keep what they had. What a\n"
+       "export writes it, or 日付,体温,SEX or 性交,日記 or メモ, or drip's export) into\n"
+       "the month files of DIR, creating the months that have none. Days not in the\n"
+       "CSV and empty fields keep what they had. Of drip's columns it takes\n"
+       "temperature.value, but not a reading whose temperature.exclude is true; and\n"
+       "where the day holds none: the diary text 生理 for a bleeding.value above 0\n"
+       "(not one whose bleeding.exclude is true), note as the diary text (after 生理\n"
+       "when both fit its 40 bytes), and SEX 1 for sex.partner true. What a\n"
        "spreadsheet saves is read as it is: UTF-8 with or without a byte order mark,\n"
        "or Shift JIS (Windows' code page 932) when the file is not UTF-8; dates as\n"
        "2026-12-01, 2026/12/01 or 2026/12/1; a temperature written back as 36.50 or 36\n"
@@ -58,10 +65,13 @@ constexpr char usage[] =
        "                 is written)\n"
        "  -h, --help     this text\n"
        "A CSV of more than 100000 lines, or with a row over 64 KiB, is refused whole;\n"
-       "at most 100 refused rows and 100 kept days are listed. An import cut short\n"
-       "leaves each month whole: running it again finishes it.\n"
-       "Exit status: 0 every row is in the month files, 1 a row was refused, a day was\n"
-       "kept or a month could not be written, 2 a wrong command line.\n");
+       "at most 100 refused rows, 100 kept days and 100 values left out are listed.\n"
+       "Every import ends with its days written, kept, skipped and unchanged, and the\n"
+       "columns it took nothing from with their values. An import cut short leaves\n"
+       "each month whole: running it again finishes it.\n"
+       "Exit status: 0 every row is in the month files (a value left out is listed,\n"
+       "not counted), 1 a row was refused, a day was kept or a month could not be\n"
+       "written, 2 a wrong command line.\n");
 
 // Far beyond any diary (a hundred years of days are 36,525 lines, a row of
 // the export at most about 300 bytes), near enough to keep a wrong file's
@@ -84,14 +94,34 @@ struct Listing {
     int unlisted() const { return count > most_listed ? count - most_listed : 0; }
 };
 
+// What became of the CSV's days, for the summary.
+struct DayCounts {
+    int written = 0;
+    int kept = 0;       // held other values, kept as they were
+    int skipped = 0;    // nothing of them came in: refused, left out or not written
+    int unchanged = 0;  // the month held all they bring already
+};
+
 struct Import {
     Options options;
-    Listing refusals, conflicts;
-    CsvDayReader days{[this](int line, const std::string& why) { refuse(line, why); }};
+    Listing refusals, conflicts, left_out;
+    DayCounts counts;
+    // The folder is read once for the leftovers of every month the import opens.
+    FolderLeftovers leftovers;
+    CsvDayReader days{[this](int line, const std::string& why) { refuse(line, why); },
+                      [this](int line, const std::string& why) { leave_out(line, why); }};
 
     void refuse(int line, const std::string& why)
     {
         if (refusals.next())
+            std::fprintf(stderr, _("diary98 import: %s, line %d: %s\n"), options.csv.c_str(), line,
+                         why.c_str());
+    }
+    // A value the diary has no room for, or that its user set aside: the
+    // rest of its row comes in.
+    void leave_out(int line, const std::string& why)
+    {
+        if (left_out.next())
             std::fprintf(stderr, _("diary98 import: %s, line %d: %s\n"), options.csv.c_str(), line,
                          why.c_str());
     }
@@ -151,36 +181,76 @@ bool read_days(Import& im, bool* readable, std::string* error)
 
 using MonthDays = std::vector<const CsvDay*>;
 
+// The days of one month by what became of them.
 struct MonthChange {
+    int days = 0;
     int written = 0;
     int kept = 0;
+    int same = 0;
+    int left_out = 0;
 };
+
+std::string date_of(const CsvDay& d)
+{
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.month.year, d.month.month, d.day);
+    return date;
+}
 
 void report_conflict(Import& im, const std::string& path, const CsvDay& d, DayField f,
                      std::string_view held)
 {
     if (!im.conflicts.next()) return;
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.month.year, d.month.month, d.day);
     std::fprintf(
         stderr, _("diary98 import: %s, line %d: %s: the %s is \"%s\" in %s, \"%s\" in the CSV\n"),
-        im.options.csv.c_str(), d.line, date, _(day_field_names[f]), decode_sjis(held).utf8.c_str(),
-        path.c_str(), decode_sjis(*d.fields[f]).utf8.c_str());
+        im.options.csv.c_str(), d.line, date_of(d).c_str(), _(day_field_names[f]),
+        decode_sjis(held).utf8.c_str(), path.c_str(), decode_sjis(*d.fields[f]).utf8.c_str());
+}
+
+void report_fill_left_out(Import& im, const std::string& path, const CsvDay& d, DayField f,
+                          std::string_view held, const std::string& fill)
+{
+    if (!im.left_out.next()) return;
+    std::fprintf(stderr,
+                 _("diary98 import: %s, line %d: %s: the %s is \"%s\" in %s; \"%s\" is not "
+                   "imported over it\n"),
+                 im.options.csv.c_str(), d.line, date_of(d).c_str(), _(day_field_names[f]),
+                 decode_sjis(held).utf8.c_str(), path.c_str(), decode_sjis(fill).utf8.c_str());
 }
 
 MonthChange apply_days(Import& im, const std::string& path, DayRecord* records,
                        const MonthDays& days)
 {
     MonthChange change;
+    change.days = static_cast<int>(days.size());
     for (const CsvDay* d : days) {
         auto conflict = [&](DayField f, std::string_view held) {
             report_conflict(im, path, *d, f, held);
         };
-        DayOutcome outcome = apply_day(records, *d, im.options.replace, conflict);
+        auto left_out = [&](DayField f, std::string_view held, const std::string& fill) {
+            report_fill_left_out(im, path, *d, f, held, fill);
+        };
+        DayOutcome outcome = apply_day(records, *d, im.options.replace, conflict, left_out);
         change.written += outcome == DayOutcome::written;
         change.kept += outcome == DayOutcome::kept;
+        change.same += outcome == DayOutcome::same;
+        change.left_out += outcome == DayOutcome::left_out;
     }
     return change;
+}
+
+// A month written (or with nothing to write), or one that failed: then
+// none of its days came in but those kept as they were.
+void count_month(Import& im, const MonthChange& change, bool ok)
+{
+    im.counts.kept += change.kept;
+    if (!ok) {
+        im.counts.skipped += change.days - change.kept;
+        return;
+    }
+    im.counts.written += change.written;
+    im.counts.unchanged += change.same;
+    im.counts.skipped += change.left_out;
 }
 
 MonthBytes bytes_of(const DayRecord* records)
@@ -206,10 +276,10 @@ bool file_is_there(const std::string& path)
 
 // Opens a month's file through the store, refusing one that holds the unsaved
 // edits of a diary run that ended early.
-std::unique_ptr<MonthStore> open_month(const std::string& path, Month month)
+std::unique_ptr<MonthStore> open_month(Import& im, const std::string& path, Month month)
 {
     StoreError error;
-    std::unique_ptr<MonthStore> store = MonthStore::open(path, month, &error);
+    std::unique_ptr<MonthStore> store = MonthStore::open(path, month, &error, &im.leftovers);
     if (!store) {
         std::fprintf(stderr, "diary98 import: %s\n", describe(error).c_str());
     } else if (store->unsaved()) {
@@ -226,42 +296,42 @@ std::unique_ptr<MonthStore> open_month(const std::string& path, Month month)
 // A month without a file: made whole with its dates and days. False when it
 // could not be made because its name was taken meanwhile (*taken), or failed.
 bool create_month(Import& im, Month month, const std::string& path, const MonthDays& days,
-                  int* kept, bool* taken)
+                  MonthChange* change, bool* taken)
 {
     DayRecord records[MONTH_RECORDS] = {};
     stamp_dates(records, month);
-    MonthChange change = apply_days(im, path, records, days);
-    if (change.written == 0) return true;
+    *change = apply_days(im, path, records, days);
+    if (change->written == 0) return true;
     StoreError error;
     StoreStatus status = create_month_file(path, bytes_of(records), &error);
     *taken = status == StoreStatus::changed;
-    if (status == StoreStatus::done) {
-        report_written(path, change.written, true);
-        *kept += change.kept;
-    } else if (!*taken) {
+    if (status == StoreStatus::done)
+        report_written(path, change->written, true);
+    else if (!*taken)
         std::fprintf(stderr, _("diary98 import: %s (nothing written to it)\n"),
                      describe(error).c_str());
-    }
     return status == StoreStatus::done;
 }
 
 bool update_month(Import& im, Month month, const std::string& path, const MonthDays& days,
-                  int* kept)
+                  MonthChange* change)
 {
-    std::unique_ptr<MonthStore> store = open_month(path, month);
-    if (!store) return false;
+    std::unique_ptr<MonthStore> store = open_month(im, path, month);
+    if (!store) {
+        *change = MonthChange{static_cast<int>(days.size())};
+        return false;
+    }
     DayRecord records[MONTH_RECORDS];
     std::memcpy(records, store->loaded().data(), MONTH_FILE_SIZE);
     bool is_new = store->is_new();
     if (is_new) stamp_dates(records, month);
-    MonthChange change = apply_days(im, store->path(), records, days);
-    *kept += change.kept;
+    *change = apply_days(im, store->path(), records, days);
     bool ok = true;
-    if (change.written > 0) {
+    if (change->written > 0) {
         StoreError error;
         ok = store->save(bytes_of(records), false, &error) == StoreStatus::done;
         if (ok)
-            report_written(store->path(), change.written, is_new);
+            report_written(store->path(), change->written, is_new);
         else
             std::fprintf(stderr, _("diary98 import: %s (nothing written to it)\n"),
                          describe(error).c_str());
@@ -271,27 +341,33 @@ bool update_month(Import& im, Month month, const std::string& path, const MonthD
 }
 
 // One month, whole. A month the diary takes meanwhile is left to it.
-bool write_month(Import& im, Month month, const MonthDays& days, int* kept)
+bool write_month(Import& im, Month month, const MonthDays& days)
 {
     std::string path = month_file_path(im.options.dir, month);
-    bool taken = false;
+    MonthChange change;
     if (!file_is_there(path)) {
-        if (create_month(im, month, path, days, kept, &taken)) return true;
-        if (!taken) return false;
+        bool taken = false;
+        bool ok = create_month(im, month, path, days, &change, &taken);
+        if (ok || !taken) {
+            count_month(im, change, ok);
+            return ok;
+        }
     }
-    return update_month(im, month, path, days, kept);
+    bool ok = update_month(im, month, path, days, &change);
+    count_month(im, change, ok);
+    return ok;
 }
 
 // Every month that has a file is free: none is held by the diary or holds
 // the unsaved edits of one that ended early. Checked before any is written,
 // so that such a month stops the import before anything changes.
-bool months_are_free(const Import& im, const std::map<Month, MonthDays>& months)
+bool months_are_free(Import& im, const std::map<Month, MonthDays>& months)
 {
     bool free = true;
     for (const auto& [month, days] : months) {
         std::string path = month_file_path(im.options.dir, month);
         if (!file_is_there(path)) continue;
-        std::unique_ptr<MonthStore> store = open_month(path, month);
+        std::unique_ptr<MonthStore> store = open_month(im, path, month);
         if (store)
             store->close();
         else
@@ -315,17 +391,20 @@ void stop_if_asked(size_t done, size_t months)
     end_by_signal(stopping);
 }
 
-bool write_months(Import& im, int* days_kept)
+bool write_months(Import& im)
 {
     std::map<Month, MonthDays> months;
     for (const CsvDay& d : im.days.days) months[d.month].push_back(&d);
-    if (!months_are_free(im, months)) return false;
+    if (!months_are_free(im, months)) {
+        im.counts.skipped += static_cast<int>(im.days.days.size());
+        return false;
+    }
     CatchEndingSignals catching(note_stop);
     size_t done = 0, failed = 0;
     for (const auto& [month, days] : months) {
         stop_if_asked(done, months.size());
         HoldEndingSignals hold;
-        failed += !write_month(im, month, days, days_kept);
+        failed += !write_month(im, month, days);
         done++;
     }
     stop_if_asked(done, months.size());
@@ -398,6 +477,36 @@ int parse_options(int argc, char** argv, Options* options)
     return data_home ? use_data_home(argv[0], dir_given, true, &options->dir) : -1;
 }
 
+// The columns the diary took nothing from: those with values, with their
+// count, then those without any.
+void report_unkept_columns(const Import& im)
+{
+    std::string with_values, empty;
+    for (const UnkeptColumn& column : im.days.unkept_columns()) {
+        std::string name = column.name.empty() ? "\"\"" : column.name;
+        std::string& list = column.values > 0 ? with_values : empty;
+        if (!list.empty()) list += ", ";
+        list += column.values > 0 ? name + " " + std::to_string(column.values) : name;
+    }
+    if (!with_values.empty())
+        std::printf(_("%s: columns not kept, with their values: %s\n"), im.options.csv.c_str(),
+                    with_values.c_str());
+    if (!empty.empty())
+        std::printf(_("%s: empty columns not kept: %s\n"), im.options.csv.c_str(), empty.c_str());
+}
+
+// Every import that read its CSV ends with what became of its days, also
+// when nothing changed.
+int report_summary(const Import& im, int status)
+{
+    report_unlisted(im.left_out, _("diary98 import: %d more values left out not listed\n"));
+    std::printf(_("%s: days written: %d, kept: %d, skipped: %d, unchanged: %d\n"),
+                im.options.csv.c_str(), im.counts.written, im.counts.kept, im.counts.skipped,
+                im.counts.unchanged);
+    report_unkept_columns(im);
+    return status;
+}
+
 }  // namespace
 
 int run_import(int argc, char** argv)
@@ -411,21 +520,23 @@ int run_import(int argc, char** argv)
         return EXIT_USAGE;
     }
     report_unlisted(im.refusals, _("diary98 import: %d more refusals not listed\n"));
+    im.counts.skipped = im.days.rows_refused + im.days.rows_without_values;
     if (!readable || (im.refusals.count > 0 && !im.options.skip_bad)) {
         std::fputs(readable ? _("diary98 import: nothing written (--skip-bad imports the other "
                                 "rows)\n")
                             : _("diary98 import: nothing written\n"),
                    stderr);
-        return EXIT_INCOMPLETE;
+        im.counts.skipped += static_cast<int>(im.days.days.size());
+        return report_summary(im, EXIT_INCOMPLETE);
     }
-    int days_kept = 0;
-    bool written = write_months(im, &days_kept);
+    bool written = write_months(im);
     report_unlisted(im.conflicts, _("diary98 import: %d more differing fields not listed\n"));
-    if (days_kept > 0)
+    if (im.counts.kept > 0)
         std::fprintf(stderr,
                      ngettext("diary98 import: %d day kept as they were (--replace overwrites)\n",
                               "diary98 import: %d days kept as they were (--replace overwrites)\n",
-                              days_kept),
-                     days_kept);
-    return written && days_kept == 0 && im.refusals.count == 0 ? EXIT_DONE : EXIT_INCOMPLETE;
+                              im.counts.kept),
+                     im.counts.kept);
+    bool complete = written && im.counts.kept == 0 && im.refusals.count == 0;
+    return report_summary(im, complete ? EXIT_DONE : EXIT_INCOMPLETE);
 }

@@ -47,11 +47,11 @@ using ImportScaleTest = CommandTest;
 TEST_F(ImportScaleTest, AnEndlessOrHugeCsvIsReadInLittleMemoryAndRefusedWhole)
 {
     if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer takes terabytes of address space";
-    // 100 MB within the line limit: 99,999 days of 1 KB, a drip note each,
-    // all but October's 31 days a day already taken.
+    // 100 MB within the line limit: 99,999 days of 1 KB, a note of drip's the
+    // diary does not take each, all but October's 31 days a day already taken.
     {
         std::ofstream big(dir_ / "big.csv", std::ios::binary);
-        big << "date,temperature.value,note.value\n";
+        big << "date,temperature.value,mood.note\n";
         std::string note(1040, 'x');
         for (int i = 0; i < 99'999; i++) {
             char day[16];
@@ -62,7 +62,9 @@ TEST_F(ImportScaleTest, AnEndlessOrHugeCsvIsReadInLittleMemoryAndRefusedWhole)
     ASSERT_GT(std::filesystem::file_size(dir_ / "big.csv"), 100u << 20);
     Outcome big = run({"import", "big.csv", "--skip-bad"}, limit_address_space);
     EXPECT_EQ(big.status, 1) << big.err.substr(0, 2000);
-    EXPECT_EQ(big.out, "./nore12610.dat: 31 days written, a new month\n");
+    EXPECT_EQ(big.out, "./nore12610.dat: 31 days written, a new month\n"
+                       "big.csv: days written: 31, kept: 0, skipped: 99968, unchanged: 0\n"
+                       "big.csv: columns not kept, with their values: mood.note 99999\n");
     EXPECT_EQ(lines_of(big.err), 100 + 1) << "the first 100 refusals and a count of the rest";
     EXPECT_TRUE(
         big.err.starts_with("diary98 import: big.csv, line 33: the day is already on line 2\n"))
@@ -154,7 +156,7 @@ TEST_F(ImportScaleTest, SixHundredMonthsComeInWithFewDescriptors)
         setrlimit(RLIMIT_NOFILE, &limit);
     });
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    EXPECT_EQ(lines_of(r.out), 600);
+    EXPECT_EQ(lines_of(r.out), 600 + 1) << "a line for each month, and the summary";
     EXPECT_TRUE(folder_contents(dir_ / "back") == months.files);
 }
 
@@ -235,7 +237,7 @@ TEST_F(ImportScaleTest, AKillHalfwayLeavesEveryMonthWholeOrUntouchedAndTheSameIm
 
         Outcome again = run({"import", "in.csv", "--dir", "back"});
         EXPECT_EQ(again.status, 0) << again.err.substr(0, 2000);
-        EXPECT_EQ(lines_of(again.out), 600 - static_cast<int>(there.size()));
+        EXPECT_EQ(lines_of(again.out), 600 - static_cast<int>(there.size()) + 1);
         EXPECT_TRUE(folder_contents(back) == months.files);
     }
 }

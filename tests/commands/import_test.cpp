@@ -2,8 +2,11 @@
 // round trip with export, conflicts, refusals and months held by the diary.
 #include <fcntl.h>
 
+#include <map>
+
 #include "commands_fixture.h"
 #include "month/month_store.h"
+#include "tools/csv_file.h"
 
 namespace {
 
@@ -50,15 +53,17 @@ TEST_F(ImportTest, ExportThenImportIntoAnEmptyFolderGivesTheSameBytes)
     EXPECT_EQ(imported.out, "empty/nore12602.dat: 28 days written, a new month\n"
                             "empty/nore12604.dat: 3 days written, a new month\n"
                             "empty/nore12612.dat: 3 days written, a new month\n"
-                            "empty/nore12802.dat: 2 days written, a new month\n");
+                            "empty/nore12802.dat: 2 days written, a new month\n"
+                            "all.csv: days written: 36, kept: 0, skipped: 0, unchanged: 0\n");
     for (Month m : {february, leap_february, april, december})
         EXPECT_EQ(read_bytes(dir_ / "empty" / month_file_name(m)), read_bytes(month_path(m)))
             << month_file_name(m);
 
-    // Imported again, every value is the same: nothing is written, nothing listed.
+    // Imported again, every value is the same: nothing is written, nothing
+    // listed, and the summary says so.
     Outcome again = run({"import", "all.csv", "--dir", "empty"});
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.out, "all.csv: days written: 0, kept: 0, skipped: 0, unchanged: 36\n");
     EXPECT_EQ(again.err, "");
 }
 
@@ -105,21 +110,217 @@ TEST_F(ImportTest, TheTemperatureGetsTheBarEndTheFieldEditGivesIt)
     EXPECT_EQ(m.records[30].day, 31) << "the new month has its dates";
 }
 
-TEST_F(ImportTest, DripsTemperaturesComeInAndItsOtherColumnsAreNotTheDiarys)
+// drip's export: 49 columns of the form thing.detail, the newest day first.
+// Those the import reads are drip's own names; the others stand for the
+// rest of its columns.
+const std::vector<std::string> drip_columns = {"date",
+                                               "temperature.value",
+                                               "temperature.exclude",
+                                               "temperature.time",
+                                               "temperature.note",
+                                               "bleeding.value",
+                                               "bleeding.exclude",
+                                               "mucus.feeling",
+                                               "mucus.texture",
+                                               "mucus.value",
+                                               "mucus.exclude",
+                                               "cervix.opening",
+                                               "cervix.firmness",
+                                               "cervix.position",
+                                               "cervix.exclude",
+                                               "note",
+                                               "desire.value",
+                                               "sex.solo",
+                                               "sex.partner",
+                                               "sex.condom",
+                                               "sex.pill",
+                                               "sex.iud",
+                                               "sex.patch",
+                                               "sex.ring",
+                                               "sex.implant",
+                                               "sex.diaphragm",
+                                               "sex.none",
+                                               "sex.other",
+                                               "sex.note",
+                                               "pain.cramps",
+                                               "pain.ovulationPain",
+                                               "pain.headache",
+                                               "pain.backache",
+                                               "pain.nausea",
+                                               "pain.tenderBreasts",
+                                               "pain.migraine",
+                                               "pain.other",
+                                               "pain.note",
+                                               "mood.happy",
+                                               "mood.sad",
+                                               "mood.stressed",
+                                               "mood.balanced",
+                                               "mood.fine",
+                                               "mood.anxious",
+                                               "mood.energetic",
+                                               "mood.fatigue",
+                                               "mood.angry",
+                                               "mood.other",
+                                               "mood.note"};
+
+// A CSV of drip's columns, a row for each day's cells by column name.
+using DripDay = std::map<std::string, std::string>;
+std::string drip_csv(const std::vector<DripDay>& days)
 {
-    write_month(october, MonthRecords(october).day(2, "", "1", hospital));
+    std::string csv;
+    std::vector<std::string_view> header(drip_columns.begin(), drip_columns.end());
+    append_csv_row(csv, header);
+    for (const DripDay& day : days) {
+        std::vector<std::string_view> cells;
+        for (const std::string& column : drip_columns) {
+            auto cell = day.find(column);
+            cells.push_back(cell == day.end() ? std::string_view()
+                                              : std::string_view(cell->second));
+        }
+        append_csv_row(csv, cells);
+    }
+    return csv;
+}
+
+constexpr char period[] = "\x90\xb6\x97\x9d";                              // 生理
+constexpr char second_day[] = "\x90\xb6\x97\x9d\x93\xf1\x93\xfa\x96\xda";  // 生理二日目
+constexpr char period_cramps[] = "\x90\xb6\x97\x9d \x95\xa0\x92\xc9";      // 生理 腹痛
+constexpr char slept_well[] = "\x82\xe6\x82\xad\x96\xb0\x82\xea\x82\xbd";  // よく眠れた
+
+TEST_F(ImportTest, DripsBleedingNotesAndSexComeInItsSetAsideReadingsDoNotAndTheRestIsCounted)
+{
+    ASSERT_EQ(drip_columns.size(), 49u);
+    const MonthRecords held =
+        MonthRecords(october).day(1, "", "", second_day).day(6, "", "", hospital).day(13, "", "2");
+    write_month(october, held);
     write_bytes(
         dir_ / "drip.csv",
-        "date,temperature.value,temperature.exclude,temperature.time,bleeding.value,note.value\n"
-        "2026-10-01,36.55,false,07:00,,\n"
-        "2026-10-02,36.4,false,07:10,2,\"cramps, mild\"\n"
-        "2026-10-03,,,,1,\n");
-    Outcome r = run({"import", "drip.csv"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "./nore12610.dat: 2 days written\n");
-    MonthRecords expected(october);
-    expected.day(1, "36.55").day(2, "36.4", "1", hospital);
+        drip_csv({
+            // line 2: a SEX count the day holds says more than drip's "it happened"
+            {{"date", "2026-10-13"},
+             {"temperature.value", "36.7"},
+             {"temperature.exclude", "false"},
+             {"temperature.time", "07:00"},
+             {"sex.partner", "true"}},
+            // 3: bleeding its user set aside, as a spreadsheet saves true
+            {{"date", "2026-10-12"}, {"bleeding.value", "2"}, {"bleeding.exclude", "TRUE"}},
+            // 4: a note Shift JIS cannot hold
+            {{"date", "2026-10-11"},
+             {"temperature.value", "36.6"},
+             {"temperature.exclude", "false"},
+             {"temperature.time", "07:05"},
+             {"note", "熱っぽい🤒"}},
+            // 5, 6: a period day, alone and with a note
+            {{"date", "2026-10-10"}, {"bleeding.value", "2"}, {"bleeding.exclude", "false"}},
+            {{"date", "2026-10-09"},
+             {"bleeding.value", "1"},
+             {"bleeding.exclude", "false"},
+             {"note", "腹痛"}},
+            // 7: a note alone
+            {{"date", "2026-10-08"},
+             {"temperature.value", "36.55"},
+             {"temperature.exclude", "false"},
+             {"temperature.time", "07:00"},
+             {"note", "よく眠れた"}},
+            // 8: a reading its user set aside
+            {{"date", "2026-10-07"},
+             {"temperature.value", "36.9"},
+             {"temperature.exclude", "true"},
+             {"temperature.time", "09:30"}},
+            // 9: a period day whose diary text the diary holds another text for
+            {{"date", "2026-10-06"},
+             {"temperature.value", "36.4"},
+             {"temperature.exclude", "false"},
+             {"temperature.time", "07:00"},
+             {"bleeding.value", "3"},
+             {"bleeding.exclude", "false"}},
+            // 10: a note longer than the diary text
+            {{"date", "2026-10-05"},
+             {"temperature.value", "36.3"},
+             {"temperature.exclude", "false"},
+             {"temperature.time", "07:00"},
+             {"note", "あいうえおかきくけこさしすせそたちつてとな"}},
+            // 11: bleeding of 0, and a column the diary has no field for
+            {{"date", "2026-10-04"},
+             {"bleeding.value", "0"},
+             {"bleeding.exclude", "false"},
+             {"mood.happy", "true"}},
+            // 12: sex with a partner, and alone, which the SEX count is not
+            {{"date", "2026-10-03"}, {"sex.solo", "true"}, {"sex.partner", "true"}},
+            // 13: a note that fits alone, not after 生理
+            {{"date", "2026-10-02"},
+             {"bleeding.value", "1"},
+             {"bleeding.exclude", "false"},
+             {"note", "あいうえおかきくけこさしすせそたちつてと"}},
+            // 14: a period the diary text names already
+            {{"date", "2026-10-01"}, {"bleeding.value", "1"}, {"bleeding.exclude", "false"}},
+        }));
+    const std::string read_listing =
+        "diary98 import: drip.csv, line 3: the bleeding 2 is marked excluded "
+        "(bleeding.exclude): no 生理 for it\n"
+        "diary98 import: drip.csv, line 4: the note holds 🤒, which Shift JIS cannot hold: not "
+        "imported\n"
+        "diary98 import: drip.csv, line 8: the temperature 36.9 is marked excluded "
+        "(temperature.exclude): not imported\n"
+        "diary98 import: drip.csv, line 10: the note is 42 bytes in Shift JIS, more than 40 (20 "
+        "double-byte characters): not imported\n"
+        "diary98 import: drip.csv, line 11: the bleeding.value is 0, not above 0: no 生理 for it\n"
+        "diary98 import: drip.csv, line 13: 生理 and the note are 45 bytes in Shift JIS "
+        "together, more than 40: the note is not imported\n";
+    const std::string held_listing =
+        "diary98 import: drip.csv, line 9: 2026-10-06: the diary text is \"病院、薬〜\" in "
+        "./nore12610.dat; \"生理\" is not imported over it\n";
+    const std::string columns =
+        "drip.csv: columns not kept, with their values: temperature.time 6, sex.solo 1, "
+        "mood.happy 1\n"
+        "drip.csv: empty columns not kept: temperature.note, mucus.feeling, mucus.texture, "
+        "mucus.value, mucus.exclude, cervix.opening, cervix.firmness, cervix.position, "
+        "cervix.exclude, desire.value, sex.condom, sex.pill, sex.iud, sex.patch, sex.ring, "
+        "sex.implant, sex.diaphragm, sex.none, sex.other, sex.note, pain.cramps, "
+        "pain.ovulationPain, pain.headache, pain.backache, pain.nausea, pain.tenderBreasts, "
+        "pain.migraine, pain.other, pain.note, mood.sad, mood.stressed, mood.balanced, "
+        "mood.fine, mood.anxious, mood.energetic, mood.fatigue, mood.angry, mood.other, "
+        "mood.note\n";
+
+    Outcome first = run({"import", "drip.csv"});
+    EXPECT_EQ(first.status, 0) << "what is left out is listed; every row came in";
+    EXPECT_EQ(first.err, read_listing + held_listing);
+    EXPECT_EQ(first.out, "./nore12610.dat: 9 days written\n"
+                         "drip.csv: days written: 9, kept: 0, skipped: 3, unchanged: 1\n" +
+                             columns);
+    MonthRecords expected = held;
+    expected.day(13, "36.7", "2")
+        .day(11, "36.6")
+        .day(10, "", "", period)
+        .day(9, "", "", period_cramps)
+        .day(8, "36.55", "", slept_well)
+        .day(6, "36.4", "", hospital)
+        .day(5, "36.3")
+        .day(3, "", "1")
+        .day(2, "", "", period);
     EXPECT_EQ(read_bytes(month_path(october)), expected.bytes());
+
+    Outcome again = run({"import", "drip.csv"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, read_listing + held_listing);
+    EXPECT_EQ(again.out,
+              "drip.csv: days written: 0, kept: 0, skipped: 3, unchanged: 10\n" + columns);
+    EXPECT_EQ(read_bytes(month_path(october)), expected.bytes());
+}
+
+TEST_F(ImportTest, AColumnTheDiaryHasNoFieldForIsNamedWithItsValues)
+{
+    write_bytes(dir_ / "in.csv", "date,temperature,weight,,diary\n"
+                                 "2026-10-01,36.5,52.1,,\n"
+                                 "2026-10-02,,52.3,,\n"
+                                 "2026-10-03,,,,\n");
+    Outcome r = run({"import", "in.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "./nore12610.dat: 1 day written, a new month\n"
+                     "in.csv: days written: 1, kept: 0, skipped: 2, unchanged: 0\n"
+                     "in.csv: columns not kept, with their values: weight 2\n"
+                     "in.csv: empty columns not kept: \"\"\n");
+    EXPECT_EQ(read_bytes(month_path(october)), MonthRecords(october).day(1, "36.5").bytes());
 }
 
 TEST_F(ImportTest, ADayHoldingOtherValuesIsKeptAndListedUnlessReplace)
@@ -190,7 +391,7 @@ TEST_F(ImportTest, ARefusedRowStopsTheImportWithItsLineUnlessSkipBad)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
               refusals + "diary98 import: nothing written (--skip-bad imports the other rows)\n");
-    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.out, "in.csv: days written: 0, kept: 0, skipped: 13, unchanged: 0\n");
     EXPECT_EQ(read_bytes(month_path(october)), before.bytes());
     EXPECT_FALSE(std::filesystem::exists(month_path({2026, 11})));
 
@@ -198,7 +399,8 @@ TEST_F(ImportTest, ARefusedRowStopsTheImportWithItsLineUnlessSkipBad)
     EXPECT_EQ(skipped.status, 1);
     EXPECT_EQ(skipped.err, refusals);
     EXPECT_EQ(skipped.out,
-              "./nore12610.dat: 1 day written\n./nore12611.dat: 1 day written, a new month\n");
+              "./nore12610.dat: 1 day written\n./nore12611.dat: 1 day written, a new month\n"
+              "in.csv: days written: 2, kept: 0, skipped: 11, unchanged: 0\n");
     before.day(2, "36.4");
     EXPECT_EQ(read_bytes(month_path(october)), before.bytes());
 }

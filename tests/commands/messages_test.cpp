@@ -114,8 +114,23 @@ TEST_F(MessagesTest, AnImportReportsInJapanese)
               "diary98 import: in.csv の 3 行目: 体温「三十六度」は日記が受け付ける数ではありません"
               "（数字、. と - だけです）\n"
               "diary98 import: 何も書き込んでいません（--skip-bad を付けると、ほかの行を読み込みます）\n");
+    EXPECT_EQ(refused.out, "in.csv: 書き込んだ日: 0、そのままにした日: 0、取り込まなかった日: 2、"
+                           "変わらなかった日: 0\n");
     Outcome written = run({"import", "in.csv", "--skip-bad"}, japanese);
-    EXPECT_EQ(written.out, "./nore12612.dat: 1 日分を書き込みました（新しい月）\n");
+    EXPECT_EQ(written.out, "./nore12612.dat: 1 日分を書き込みました（新しい月）\n"
+                           "in.csv: 書き込んだ日: 1、そのままにした日: 0、取り込まなかった日: 1、"
+                           "変わらなかった日: 0\n");
+
+    // What a drip export leaves out, and the columns it does not keep.
+    write_bytes(dir_ / "drip.csv", "date,temperature.value,temperature.exclude,mood.happy\n"
+                                   "2026-12-04,36.9,true,true\n");
+    Outcome drip = run({"import", "drip.csv"}, japanese);
+    EXPECT_EQ(drip.status, 0);
+    EXPECT_EQ(drip.err, "diary98 import: drip.csv の 2 行目: 体温「36.9」は除外の印"
+                        "（temperature.exclude）があるので、取り込みません\n");
+    EXPECT_EQ(drip.out, "drip.csv: 書き込んだ日: 0、そのままにした日: 0、取り込まなかった日: 1、"
+                        "変わらなかった日: 0\n"
+                        "drip.csv: 取り込まなかった列（値のある行の数）: mood.happy 1\n");
 }
 
 }  // namespace

@@ -550,6 +550,69 @@ TEST_F(MonthStoreTest, OnlyThisMonthsOwnLeftoversAreRemoved)
     EXPECT_EQ(bytes_of("victim"), "kept");
 }
 
+int folder_listings = 0;
+int count_listings(StoreCall call, size_t*)
+{
+    folder_listings += call == StoreCall::list;
+    return 0;
+}
+
+TEST_F(MonthStoreTest, OneListingServesManyOpensEachRemovingItsOwnLeftovers)
+{
+    const std::string november_name = "nore12611.dat";
+    write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
+    write_bytes(november_name, pattern(MONTH_FILE_SIZE, 2));
+    write_bytes("victim", "kept");
+    const std::vector<std::string> decembers = {".nore12612.dat.tmp-Ab3dEf",
+                                                ".nore12612.dat.tmp-000000"};
+    const std::string novembers = ".nore12611.dat.tmp-Ab3dEf";
+    const std::vector<std::string> not_ours = {".nore12612.dat.tmp-Ab3dE", "nore12612.dat.tmp",
+                                               ".nore12612.dat.tmp-Ab.dEf", ".tmp-Ab3dEf"};
+    for (const std::string& name : decembers) write_bytes(name, "torn");
+    write_bytes(novembers, "torn");
+    for (const std::string& name : not_ours) write_bytes(name, "someone's");
+    write_bytes(".nore12612.dat.tmp-Zz9yXw", "theirs");
+    ASSERT_EQ(chown(".nore12612.dat.tmp-Zz9yXw", other_user, other_user), 0);
+    fs::create_symlink("victim", ".nore12612.dat.tmp-Xx9yYz");
+
+    FolderLeftovers leftovers;
+    folder_listings = 0;
+    month_store_fault = count_listings;
+    auto store = MonthStore::open(month_name, december, &error_, &leftovers);
+    ASSERT_TRUE(store) << describe(error_);
+    for (const std::string& name : decembers) EXPECT_FALSE(exists(name)) << name;
+    EXPECT_TRUE(exists(novembers)) << "November's wait for November's lock";
+    for (const std::string& name : not_ours) EXPECT_TRUE(exists(name)) << name;
+    EXPECT_EQ(bytes_of(".nore12612.dat.tmp-Zz9yXw"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(".nore12612.dat.tmp-Xx9yYz"));
+    EXPECT_EQ(bytes_of("victim"), "kept");
+    store.reset();
+
+    // Made after the listing: left to the month's next open of its own.
+    write_bytes(".nore12612.dat.tmp-Late00", "torn");
+    for (Month m : {november, december}) {
+        auto again = MonthStore::open(month_file_name(m), m, &error_, &leftovers);
+        ASSERT_TRUE(again) << describe(error_);
+    }
+    EXPECT_FALSE(exists(novembers));
+    EXPECT_TRUE(exists(".nore12612.dat.tmp-Late00"));
+    EXPECT_EQ(folder_listings, 1) << "the folder read once for three opens";
+
+    // A month in another folder, through a link, reads its own folder.
+    fs::create_directory("elsewhere");
+    write_bytes("elsewhere/nore12610.dat", pattern(MONTH_FILE_SIZE, 3));
+    write_bytes("elsewhere/.nore12610.dat.tmp-Ab3dEf", "torn");
+    fs::create_symlink("elsewhere/nore12610.dat", "nore12610.dat");
+    auto linked = MonthStore::open("nore12610.dat", {2026, 10}, &error_, &leftovers);
+    ASSERT_TRUE(linked) << describe(error_);
+    EXPECT_FALSE(exists("elsewhere/.nore12610.dat.tmp-Ab3dEf"));
+    EXPECT_EQ(folder_listings, 2);
+    linked.reset();
+
+    EXPECT_TRUE(open()) << describe(error_);
+    EXPECT_FALSE(exists(".nore12612.dat.tmp-Late00")) << "an open of its own lists the folder";
+}
+
 TEST_F(MonthStoreTest, OnlyARegularFileIsAMonth)
 {
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
