@@ -68,14 +68,23 @@ void machine_reset()
     machine.dos_paragraphs_free = 0x8000;
     machine.stdout_log.clear();
     machine.composed.frame = nullptr;
+    machine.blink = BlinkOrigin{};
     machine.editor_clock = EditorClock{};
 }
 
 namespace {
 
+// Every wait of the program goes to the host through here: the program has
+// drawn what it had to, so the blink clock looks at what moved first.
+void wait_in_host(int64_t deadline_us, bool wake_on_input)
+{
+    blink_follow_moves(host_now_us());
+    host_wait(deadline_us, wake_on_input);
+}
+
 void sleep_until(int64_t deadline_us)
 {
-    while (host_now_us() < deadline_us) host_wait(deadline_us, false);
+    while (host_now_us() < deadline_us) wait_in_host(deadline_us, false);
 }
 
 // A tone left to the next pass wait is waited out before anything else.
@@ -108,7 +117,7 @@ uint16_t machine_wait_key()
         }
         uint16_t code;
         if (keyboard_buffer_take(&code)) return code;
-        host_wait(NO_DEADLINE, true);
+        wait_in_host(NO_DEADLINE, true);
     }
 }
 
@@ -117,7 +126,7 @@ uint8_t machine_wait_console_byte()
     uint8_t byte;
     wait_out_tone_ending_pass();
     while (!console_input_take(&byte)) {
-        host_wait(NO_DEADLINE, true);
+        wait_in_host(NO_DEADLINE, true);
         machine.editor_clock.waited_since = true;
     }
     return byte;
@@ -178,7 +187,7 @@ int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush)
             break;
         }
         if (!until_input && now >= editor_pass_time(last_due)) break;  // on time, or late
-        host_wait(until_input ? NO_DEADLINE : editor_pass_time(last_due), true);
+        wait_in_host(until_input ? NO_DEADLINE : editor_pass_time(last_due), true);
     }
     machine.keyboard.repeats_wake = true;
     // The last pass let go by saw, and flushed, what had come by its time.
@@ -194,7 +203,7 @@ void machine_wait_any_input()
 {
     wait_out_tone_ending_pass();
     uint64_t seen = machine.keyboard.input_serial;
-    while (machine.keyboard.input_serial == seen) host_wait(NO_DEADLINE, true);
+    while (machine.keyboard.input_serial == seen) wait_in_host(NO_DEADLINE, true);
 }
 
 namespace {
@@ -306,5 +315,6 @@ int dos_free_paragraphs(void* block)
 void machine_hold_screen()
 {
     wait_out_tone_ending_pass();
+    blink_follow_moves(host_now_us());
     host_hold_screen();
 }
