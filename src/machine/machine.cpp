@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,7 @@ void wait_out_tone_ending_pass()
     clock.tone_ends_us = NO_DEADLINE;
     sleep_until(ends);
     clock.waited_since = true;
+    clock.key_ended_wait = false;
 }
 
 }  // namespace
@@ -105,6 +107,7 @@ void machine_sleep_us(int64_t duration_us)
     wait_out_tone_ending_pass();
     sleep_until(host_now_us() + (duration_us > 0 ? duration_us : 0));
     machine.editor_clock.waited_since = true;
+    machine.editor_clock.key_ended_wait = false;
 }
 
 uint16_t machine_wait_key()
@@ -128,6 +131,7 @@ uint8_t machine_wait_console_byte()
     while (!console_input_take(&byte)) {
         wait_in_host(NO_DEADLINE, true);
         machine.editor_clock.waited_since = true;
+        machine.editor_clock.key_ended_wait = true;
     }
     return byte;
 }
@@ -164,10 +168,13 @@ int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush)
         clock.tone_ends_us = NO_DEADLINE;
         clock.waited_since = false;
     } else if (clock.waited_since) {
-        // The pass that waited ends now; the next is one pass on.
-        clock.start_us = host_now_us() - clock.passes * EDITOR_PASS_US;
+        // The pass that waited ends now; the next is one pass on, or due at
+        // once when a key ended the wait.
+        int64_t ended = clock.passes + (clock.key_ended_wait ? 1 : 0);
+        clock.start_us = host_now_us() - ended * EDITOR_PASS_US;
         clock.waited_since = false;
     }
+    clock.key_ended_wait = false;
     const int64_t last_run = clock.passes;
     const bool until_input = latest == EDITOR_PASSES_UNTIL_INPUT;
     const int64_t last_due = until_input ? 0 : last_run + (latest > 1 ? latest : 1);
@@ -175,14 +182,20 @@ int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush)
     machine.keyboard.repeats_wake = false;
     if (passes_flush) clock.flushing_through = until_input ? INT64_MAX : last_due - 1;
     int64_t due = last_due;
+    int64_t last_let_go_by_us = NO_DEADLINE;
     for (;;) {
         int64_t now = host_now_us();
         if (machine.keyboard.input_serial != inputs_seen) {
-            // The pass that sees the change is the first due after it.
+            // The pass that sees the change is the one it came before, and
+            // it runs now: the run counts on from it.
             due = editor_pass_at_or_after(now);
             if (due <= last_run) due = last_run + 1;
             if (!until_input && due > last_due) due = last_due;
             if (passes_flush) clock.flushing_through = due - 1;
+            // A pass whose tone sounds on ends with it: no sooner.
+            last_let_go_by_us = editor_pass_time(due - 1);
+            int64_t runs_at = std::max(now, editor_pass_time(last_run));
+            if (editor_pass_time(due) > runs_at) clock.start_us = runs_at - due * EDITOR_PASS_US;
             sleep_until(editor_pass_time(due));
             break;
         }
@@ -191,8 +204,8 @@ int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush)
     }
     machine.keyboard.repeats_wake = true;
     // The last pass let go by saw, and flushed, what had come by its time.
-    if (passes_flush && due - 1 > last_run)
-        keyboard_buffer_clear_came_by(editor_pass_time(due - 1));
+    if (last_let_go_by_us == NO_DEADLINE) last_let_go_by_us = editor_pass_time(due - 1);
+    if (passes_flush && due - 1 > last_run) keyboard_buffer_clear_came_by(last_let_go_by_us);
     clock.flushing_through = 0;
     clock.passes = due;
     clock.waited_since = false;

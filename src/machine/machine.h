@@ -208,11 +208,17 @@ struct BlinkOrigin {
 // The line editor's passes on the clock: pass k of a run falls at
 // start_us + k x EDITOR_PASS_US, whatever the passes' own work took. A wait
 // inside a pass (a tone, the console read) is no pass: the run goes on
-// from its end.
+// from its end. An input runs the pass that sees it when it comes: the run
+// then counts on from that pass (a poll of the real machine's loop could
+// fall at any moment; waiting for the next tick of a clock of our own
+// would only make every key's answer later).
 struct EditorClock {
     int64_t start_us = 0;
     int64_t passes = 0;         // the pass run last, counted from the run's start
     bool waited_since = false;  // a wait other than the passes' own came since
+    // That wait was the DOS read and a key ended it: the pass that sees the
+    // key runs at once, as after any input the passes wait for.
+    bool key_ended_wait = false;
     // A tone sounded as a pass's last act ends here (NO_DEADLINE: none): the
     // wait for the next pass sleeps through it, so the run goes on from its
     // end with one sleep for both.
