@@ -12,7 +12,11 @@
 // The blink clock is the CRT's: one phase lasts 2 x rate frames of the 56.4 Hz
 // display, rate being the cursor form's. The cursor, when displayed, inverts
 // the pixels of its raster lines in the cell under the console cursor; a
-// blinking cursor shows in every other phase.
+// blinking cursor shows in every other phase. Unlike the CRT's free-running
+// counter, the clock starts again in its first (visible) phase whenever the
+// cursor or blinking text moves (machine.blink), so that a key's answer shows
+// where the cursor or the highlight went instead of hiding it for up to half
+// a second.
 //
 // The machine keeps the inputs that produced the frame composed last
 // (machine.composed: character words, attributes, the blink state, the
@@ -68,7 +72,13 @@ int64_t blink_phase_us()
     return int64_t{rate} * 2 * 10'000'000 / 564;
 }
 
-int64_t blink_phase(int64_t now_us) { return now_us > 0 ? now_us / blink_phase_us() : 0; }
+int64_t blink_time_us(int64_t now_us)
+{
+    int64_t since = now_us - machine.blink.since_us;
+    return since > 0 ? since : 0;
+}
+
+int64_t blink_phase(int64_t now_us) { return blink_time_us(now_us) / blink_phase_us(); }
 
 bool blink_hides_text(int64_t phase) { return phase % 4 == 3; }
 
@@ -244,12 +254,20 @@ bool cursor_on_screen(const TextCursor& c)
            c.row <= TEXT_ROWS && c.top <= bottom;
 }
 
-CursorLook cursor_look(int64_t phase)
+// Where the cursor stands and its raster lines, blink aside; none when it
+// is not displayed.
+CursorLook cursor_place()
 {
     const TextCursor& c = machine.text.cursor;
-    if (!cursor_on_screen(c) || (c.blink && phase % 2 != 0)) return CursorLook{};
+    if (!cursor_on_screen(c)) return CursorLook{};
     int bottom = c.bottom < CELL_HEIGHT ? c.bottom : CELL_HEIGHT - 1;
     return CursorLook{(c.row - 1) * TEXT_COLUMNS + (c.column - 1), c.top, bottom};
+}
+
+CursorLook cursor_look(int64_t phase)
+{
+    if (machine.text.cursor.blink && phase % 2 != 0) return CursorLook{};
+    return cursor_place();
 }
 
 void draw_cursor(uint32_t* pixels, const CursorLook& cursor)
@@ -343,6 +361,39 @@ void mark_text_changes(bool dirty[TEXT_CELLS], int64_t phase)
     }
 }
 
+// --- the blink clock following what moves (machine.blink) --------------------------
+
+bool blinks(uint8_t attr) { return (attr & ATTR_SHOWN) && (attr & ATTR_BLINK); }
+
+bool row_blinks(const uint8_t* attrs)
+{
+    for (int c = 0; c < TEXT_COLUMNS; c++)
+        if (blinks(attrs[c])) return true;
+    return false;
+}
+
+// A row where text blinks changed: a highlight came to it, or the rows
+// under a highlight scrolled (another day's row beneath it, even where its
+// cell reads the same).
+bool blinking_text_moved(const BlinkOrigin& seen)
+{
+    const TextScreen& t = machine.text;
+    for (int i = 0; i < TEXT_CELLS; i += TEXT_COLUMNS) {
+        bool same =
+            std::memcmp(&t.chars[i], &seen.chars[i], sizeof t.chars[0] * TEXT_COLUMNS) == 0 &&
+            std::memcmp(&t.attrs[i], &seen.attrs[i], TEXT_COLUMNS) == 0;
+        if (!same && row_blinks(&t.attrs[i])) return true;
+    }
+    return false;
+}
+
+bool text_as_seen(const BlinkOrigin& seen)
+{
+    const TextScreen& t = machine.text;
+    return std::memcmp(t.chars, seen.chars, sizeof seen.chars) == 0 &&
+           std::memcmp(t.attrs, seen.attrs, sizeof seen.attrs) == 0;
+}
+
 void include_cell(FrameRect* rect, int index)
 {
     int x = (index % TEXT_COLUMNS) * CELL_WIDTH, y = (index / TEXT_COLUMNS) * CELL_HEIGHT;
@@ -400,6 +451,24 @@ FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us, bool redrawn[TE
     return changed;
 }
 
+void blink_follow_moves(int64_t now_us)
+{
+    BlinkOrigin& seen = machine.blink;
+    CursorLook cursor = cursor_place();
+    bool cursor_moved =
+        cursor.index >= 0 &&
+        !(cursor == CursorLook{seen.cursor_index, seen.cursor_top, seen.cursor_bottom});
+    bool text_same = text_as_seen(seen);
+    if (cursor_moved || (!text_same && blinking_text_moved(seen))) seen.since_us = now_us;
+    if (!text_same) {
+        std::memcpy(seen.chars, machine.text.chars, sizeof seen.chars);
+        std::memcpy(seen.attrs, machine.text.attrs, sizeof seen.attrs);
+    }
+    seen.cursor_index = cursor.index;
+    seen.cursor_top = cursor.top;
+    seen.cursor_bottom = cursor.bottom;
+}
+
 int64_t next_blink_change_us(int64_t now_us)
 {
     const TextCursor& c = machine.text.cursor;
@@ -416,5 +485,5 @@ int64_t next_blink_change_us(int64_t now_us)
     int64_t next = phase + 1;
     if (!cursor_blinks)
         while (blink_hides_text(next) == blink_hides_text(next - 1)) next++;
-    return next * length - (now_us > 0 ? now_us : 0);
+    return next * length - blink_time_us(now_us);
 }

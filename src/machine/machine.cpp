@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -68,14 +69,23 @@ void machine_reset()
     machine.dos_paragraphs_free = 0x8000;
     machine.stdout_log.clear();
     machine.composed.frame = nullptr;
+    machine.blink = BlinkOrigin{};
     machine.editor_clock = EditorClock{};
 }
 
 namespace {
 
+// Every wait of the program goes to the host through here: the program has
+// drawn what it had to, so the blink clock looks at what moved first.
+void wait_in_host(int64_t deadline_us, bool wake_on_input)
+{
+    blink_follow_moves(host_now_us());
+    host_wait(deadline_us, wake_on_input);
+}
+
 void sleep_until(int64_t deadline_us)
 {
-    while (host_now_us() < deadline_us) host_wait(deadline_us, false);
+    while (host_now_us() < deadline_us) wait_in_host(deadline_us, false);
 }
 
 // A tone left to the next pass wait is waited out before anything else.
@@ -87,6 +97,7 @@ void wait_out_tone_ending_pass()
     clock.tone_ends_us = NO_DEADLINE;
     sleep_until(ends);
     clock.waited_since = true;
+    clock.key_ended_wait = false;
 }
 
 }  // namespace
@@ -96,6 +107,7 @@ void machine_sleep_us(int64_t duration_us)
     wait_out_tone_ending_pass();
     sleep_until(host_now_us() + (duration_us > 0 ? duration_us : 0));
     machine.editor_clock.waited_since = true;
+    machine.editor_clock.key_ended_wait = false;
 }
 
 uint16_t machine_wait_key()
@@ -108,7 +120,7 @@ uint16_t machine_wait_key()
         }
         uint16_t code;
         if (keyboard_buffer_take(&code)) return code;
-        host_wait(NO_DEADLINE, true);
+        wait_in_host(NO_DEADLINE, true);
     }
 }
 
@@ -117,8 +129,9 @@ uint8_t machine_wait_console_byte()
     uint8_t byte;
     wait_out_tone_ending_pass();
     while (!console_input_take(&byte)) {
-        host_wait(NO_DEADLINE, true);
+        wait_in_host(NO_DEADLINE, true);
         machine.editor_clock.waited_since = true;
+        machine.editor_clock.key_ended_wait = true;
     }
     return byte;
 }
@@ -155,10 +168,13 @@ int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush)
         clock.tone_ends_us = NO_DEADLINE;
         clock.waited_since = false;
     } else if (clock.waited_since) {
-        // The pass that waited ends now; the next is one pass on.
-        clock.start_us = host_now_us() - clock.passes * EDITOR_PASS_US;
+        // The pass that waited ends now; the next is one pass on, or due at
+        // once when a key ended the wait.
+        int64_t ended = clock.passes + (clock.key_ended_wait ? 1 : 0);
+        clock.start_us = host_now_us() - ended * EDITOR_PASS_US;
         clock.waited_since = false;
     }
+    clock.key_ended_wait = false;
     const int64_t last_run = clock.passes;
     const bool until_input = latest == EDITOR_PASSES_UNTIL_INPUT;
     const int64_t last_due = until_input ? 0 : last_run + (latest > 1 ? latest : 1);
@@ -166,24 +182,30 @@ int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush)
     machine.keyboard.repeats_wake = false;
     if (passes_flush) clock.flushing_through = until_input ? INT64_MAX : last_due - 1;
     int64_t due = last_due;
+    int64_t last_let_go_by_us = NO_DEADLINE;
     for (;;) {
         int64_t now = host_now_us();
         if (machine.keyboard.input_serial != inputs_seen) {
-            // The pass that sees the change is the first due after it.
+            // The pass that sees the change is the one it came before, and
+            // it runs now: the run counts on from it.
             due = editor_pass_at_or_after(now);
             if (due <= last_run) due = last_run + 1;
             if (!until_input && due > last_due) due = last_due;
             if (passes_flush) clock.flushing_through = due - 1;
+            // A pass whose tone sounds on ends with it: no sooner.
+            last_let_go_by_us = editor_pass_time(due - 1);
+            int64_t runs_at = std::max(now, editor_pass_time(last_run));
+            if (editor_pass_time(due) > runs_at) clock.start_us = runs_at - due * EDITOR_PASS_US;
             sleep_until(editor_pass_time(due));
             break;
         }
         if (!until_input && now >= editor_pass_time(last_due)) break;  // on time, or late
-        host_wait(until_input ? NO_DEADLINE : editor_pass_time(last_due), true);
+        wait_in_host(until_input ? NO_DEADLINE : editor_pass_time(last_due), true);
     }
     machine.keyboard.repeats_wake = true;
     // The last pass let go by saw, and flushed, what had come by its time.
-    if (passes_flush && due - 1 > last_run)
-        keyboard_buffer_clear_came_by(editor_pass_time(due - 1));
+    if (last_let_go_by_us == NO_DEADLINE) last_let_go_by_us = editor_pass_time(due - 1);
+    if (passes_flush && due - 1 > last_run) keyboard_buffer_clear_came_by(last_let_go_by_us);
     clock.flushing_through = 0;
     clock.passes = due;
     clock.waited_since = false;
@@ -194,7 +216,7 @@ void machine_wait_any_input()
 {
     wait_out_tone_ending_pass();
     uint64_t seen = machine.keyboard.input_serial;
-    while (machine.keyboard.input_serial == seen) host_wait(NO_DEADLINE, true);
+    while (machine.keyboard.input_serial == seen) wait_in_host(NO_DEADLINE, true);
 }
 
 namespace {
@@ -306,5 +328,6 @@ int dos_free_paragraphs(void* block)
 void machine_hold_screen()
 {
     wait_out_tone_ending_pass();
+    blink_follow_moves(host_now_us());
     host_hold_screen();
 }

@@ -193,14 +193,32 @@ struct ComposedInputs {
     int cursor_top = 0, cursor_bottom = -1;
 };
 
+// Where the blink clock counts its phases from, and the screen as it was
+// last looked at there. Blinking text or the cursor that moves restarts the
+// clock in its visible phase, so that what moved shows at once where it went,
+// as terminals show a moved cursor; the rate stays the cursor form's.
+struct BlinkOrigin {
+    int64_t since_us = 0;
+    uint16_t chars[TEXT_CELLS] = {};
+    uint8_t attrs[TEXT_CELLS] = {};
+    int cursor_index = -1;  // the cell the displayed cursor stood on, -1 for none
+    int cursor_top = 0, cursor_bottom = -1;
+};
+
 // The line editor's passes on the clock: pass k of a run falls at
 // start_us + k x EDITOR_PASS_US, whatever the passes' own work took. A wait
 // inside a pass (a tone, the console read) is no pass: the run goes on
-// from its end.
+// from its end. An input runs the pass that sees it when it comes: the run
+// then counts on from that pass (a poll of the real machine's loop could
+// fall at any moment; waiting for the next tick of a clock of our own
+// would only make every key's answer later).
 struct EditorClock {
     int64_t start_us = 0;
     int64_t passes = 0;         // the pass run last, counted from the run's start
     bool waited_since = false;  // a wait other than the passes' own came since
+    // That wait was the DOS read and a key ended it: the pass that sees the
+    // key runs at once, as after any input the passes wait for.
+    bool key_ended_wait = false;
     // A tone sounded as a pass's last act ends here (NO_DEADLINE: none): the
     // wait for the next pass sleeps through it, so the run goes on from its
     // end with one sleep for both.
@@ -231,6 +249,7 @@ struct Machine {
     DosBlock* dos_blocks = nullptr;     // every block handed out and not yet freed
     std::vector<uint8_t> stdout_log;    // Shift JIS bytes written to standard output
     ComposedInputs composed;
+    BlinkOrigin blink;
     EditorClock editor_clock;
 };
 
@@ -353,6 +372,13 @@ struct FrameRect {
 // composed in full).
 FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us,
                                bool redrawn[TEXT_CELLS] = nullptr);
+// Restarts the blink clock at now_us, in its visible phase, when since the
+// last call the displayed cursor went to another cell or took another form,
+// or a row where text blinks changed (a highlight came to it, or the rows
+// under a highlight scrolled). The machine calls it whenever the program waits,
+// which is when the program has drawn its answer to a key; what the program
+// reads of the machine does not change.
+void blink_follow_moves(int64_t now_us);
 // Microseconds from now_us to the next change of the blink phase, or
 // NO_DEADLINE when nothing on the screen blinks.
 // (Only changes that show count: blinking text flips on entering and leaving

@@ -71,8 +71,10 @@ struct TabCase {
 TEST_F(LineEditorTest, TabWaitsForTheEntrySettleThenEndsTheEdit)
 {
     const TabCase cases[] = {
-        // Held from pass 50 on: nothing until the settle of 200 passes has run out.
-        {"early", 50 * EDITOR_PASS_US + 1, 0, "abc", 9, 200 * EDITOR_PASS_US},
+        // Held from pass 51 on, which runs at the press: nothing until the
+        // settle of 200 passes has run out.
+        {"early", 50 * EDITOR_PASS_US + 1, 0, "abc", 9,
+         50 * EDITOR_PASS_US + 1 + 149 * EDITOR_PASS_US},
         {"late", 500 * EDITOR_PASS_US, 0, "abc", 9, 500 * EDITOR_PASS_US},
         {"empty text", 500 * EDITOR_PASS_US, 0, "", 9, 500 * EDITOR_PASS_US},
         {"cursor inside", 500 * EDITOR_PASS_US, 2, "abc", 27, 500 * EDITOR_PASS_US},
@@ -379,7 +381,7 @@ TEST_F(LineEditorTest, RefusedCursorAndDeletionKeysSoundTheErrorTone)
 // -> held at the field's end: refused at once, after 301 passes and every 21
 // on, the passes counting again from each tone's end, and one sleep for a
 // step's tone and the passes after it. Let go for HELP during a tone, the
-// edit ends on the first pass after that tone.
+// edit ends on the pass at that tone's end.
 TEST_F(LineEditorTest, AHeldRefusedKeySleepsOncePerStep)
 {
     const int64_t tone_us = 50'000;
@@ -403,8 +405,67 @@ TEST_F(LineEditorTest, AHeldRefusedKeySleepsOncePerStep)
     std::vector<int64_t> tone_starts;
     for (const Tone& t : machine.speaker.log) tone_starts.push_back(t.start_us);
     EXPECT_EQ(tone_starts, expected);
-    EXPECT_EQ(returned_at, expected.back() + tone_us + EDITOR_PASS_US);
+    EXPECT_EQ(returned_at, expected.back() + tone_us);
     EXPECT_EQ(line_editor.edit_pos, 2);
+}
+
+struct AnswerCase {
+    const char* name;
+    std::function<void(Script&)> before;  // after "abc" was typed into the empty field
+    uint8_t scan;
+    const char* typed;   // the text the key types, if any
+    const char* screen;  // the field's first five cells once the key is taken
+    int cursor;
+};
+
+// An editing key is taken at the moment it goes down, wherever the editor
+// was: in the DOS read that typing leaves it in, or counting down the
+// settle of the key before (each pressed 40 ms after the one before it, as
+// a quick typist does; only a cursor key pressed again within its settle
+// goes on counting its repeat instead). The screen is looked at one
+// microsecond on.
+TEST_F(LineEditorTest, EveryEditingKeyIsTakenWhenItComes)
+{
+    auto tapped = [](uint8_t scan) {
+        return [scan](Script& s) { s.press(scan).wait_ms(20).release(scan).wait_ms(20); };
+    };
+    const AnswerCase cases[] = {
+        {"BS after typing", [](Script&) {}, SCAN_BS, "", "ab   ", 2},
+        {"<- after typing", [](Script&) {}, SCAN_LEFT, "", "abc  ", 2},
+        {"up after typing", [](Script&) {}, SCAN_UP, "", "abcde", 5},
+        {"BS after BS", tapped(SCAN_BS), SCAN_BS, "", "a    ", 1},
+        {"<- after BS", tapped(SCAN_BS), SCAN_LEFT, "", "ab   ", 1},
+        {"a after BS", tapped(SCAN_BS), SCAN_A, "a", "aba  ", 3},
+        {"DEL after <-", tapped(SCAN_LEFT), SCAN_DEL, "", "ab   ", 2},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        history_clear(&history);
+        history_add(&history, "abcde");
+        line_editor_reset();
+        std::string screen_then;
+        int cursor_then = -1;
+        Script s = settled();
+        s.type("abc").wait_ms(40);
+        c.before(s);
+        s.press(c.scan);
+        if (*c.typed) s.type(c.typed);
+        s.wait_us(1).check([&] {
+            screen_then = screen(5);
+            cursor_then = cursor();
+        });
+        EXPECT_EQ(edit(s, "", 40, EDIT_MODE_TEXT), SCRIPT_ENDED);
+        EXPECT_EQ(screen_then, c.screen);
+        EXPECT_EQ(cursor_then, c.cursor);
+    }
+    // INS shows its cursor form at once too, after typing.
+    line_editor_reset();
+    uint8_t top_then = 99;
+    Script ins = settled();
+    ins.type("abc").wait_ms(40).press(SCAN_INS).wait_us(1).check(
+        [&] { top_then = machine.text.cursor.top; });
+    EXPECT_EQ(edit(ins, "", 40, EDIT_MODE_TEXT), SCRIPT_ENDED);
+    EXPECT_EQ(top_then, 0);  // the block of overwriting, from the lower half
 }
 
 TEST_F(LineEditorTest, AKeptPositionOnASecondByteComesDownToItsCharacter)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "host/script/script.h"
@@ -251,6 +252,56 @@ TEST_F(Compositor, NextBlinkChangeIsWhenThePictureNextChanges)
     put(2, 1, 'A', 0xC3);
     EXPECT_NEAR(static_cast<double>(check_deadline(in_phase(0))), 2.5 * PHASE_US, 4);
     EXPECT_NEAR(static_cast<double>(check_deadline(in_phase(3))), 0.5 * PHASE_US, 4);
+}
+
+// What moves restarts the clock, visible, and the deadlines count from
+// there; a look that finds nothing moved leaves it running.
+TEST_F(Compositor, TheBlinkClockRestartsVisibleWhereSomethingMoved)
+{
+    TextCursor& cursor = machine.text.cursor;
+    cursor = TextCursor{5, 3, true, 0, 15, true, 12};  // a blinking block
+    int highlight = 12;
+    put(highlight, 8, 'A', 0xC7);
+    blink_follow_moves(0);
+    int64_t now = in_phase(3);  // blinking text and cursor both hidden
+    blink_follow_moves(now);
+    EXPECT_NEAR(static_cast<double>(next_blink_change_us(now)), 0.5 * PHASE_US, 4);
+
+    const Dot unlit = find_dot(font_glyph_narrow('A'), false);
+    struct Move {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Move moves[] = {
+        {"cursor to another cell", [&] { cursor.column = 6; }},
+        {"cursor in another form", [&] { cursor.top = 8; }},
+        {"cursor shown again",
+         [&] {
+             cursor.display = false;
+             blink_follow_moves(now - 1);
+             cursor.display = true;
+         }},
+        {"highlight to another cell",
+         [&] {
+             put(highlight, 8, 'A', 0xC1);
+             put(++highlight, 8, 'A', 0xC7);
+         }},
+        {"another row under the highlight", [] { put(1, 8, '7', 0xE1); }},
+    };
+    for (const Move& move : moves) {
+        now += 3 * static_cast<int64_t>(PHASE_US);
+        move.make();
+        blink_follow_moves(now);
+        EXPECT_NEAR(static_cast<double>(next_blink_change_us(now)), PHASE_US, 2) << move.what;
+        compose(now);
+        EXPECT_EQ(at(highlight, 8, unlit), YELLOW) << move.what;
+        EXPECT_EQ(at(cursor.column, 3, {0, 15}), UNDER_RGB ^ 0xFFFFFF) << move.what;
+    }
+    // Text that changes where nothing blinks is no move.
+    now += static_cast<int64_t>(PHASE_US / 2);
+    put(1, 20, 'x', 0xE1);
+    blink_follow_moves(now);
+    EXPECT_NEAR(static_cast<double>(next_blink_change_us(now)), PHASE_US / 2, 2);
 }
 
 TEST_F(Compositor, UpdateRedrawsOnlyWhatChangedAndMatchesAFullFrame)

@@ -1,7 +1,7 @@
 // The line editor's passes on the machine's clock: pass k of a run at
 // start + k x EDITOR_PASS_US, whatever a pass's own work took, caught up at
-// once when late; long sleeps that end at their pass or at the first pass
-// after a key changes.
+// once when late; long sleeps that end at their pass, or when a key changes
+// with the pass that sees it, the run counting on from there.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -38,11 +38,11 @@ TEST_F(EditorClockTest, PassesFallOnTheClockWhateverTheirWorkTook)
     EXPECT_EQ(at, (std::vector<int64_t>{1667, 3334, 5834, 6668, 8335}));
 }
 
-TEST_F(EditorClockTest, ALongSleepEndsAtItsPassOrAtThePassAfterAKeyChange)
+TEST_F(EditorClockTest, ALongSleepEndsAtItsPassOrWithThePassThatSeesAKeyChange)
 {
     std::vector<std::pair<int64_t, int64_t>> woke;  // passes come due, when
     Script s;
-    s.wait_us(10'000).press(SCAN_DEL);  // pass 6 (10002) is the first after it
+    s.wait_us(10'000).press(SCAN_DEL);  // pass 6, due at 10002, runs at it
     s.wait_us(2'000).repeat(SCAN_DEL);  // a host's repeat changes no key
     s.wait_us(300'000).release(SCAN_DEL);
     run_scripted(s, [&] {
@@ -52,25 +52,27 @@ TEST_F(EditorClockTest, ALongSleepEndsAtItsPassOrAtThePassAfterAKeyChange)
         };
         machine_start_editor_passes();
         wait(100);                        // the press at 10000
-        wait(100);                        // through the repeat to pass 106
+        wait(100);                        // through the repeat to pass 106, counted from it
         machine_sound(2000, 50'000);      // a tone inside the pass: no passes
         wait(1);                          // the next pass after the tone's end
         wait(EDITOR_PASSES_UNTIL_INPUT);  // the release at 312000
         return 0;
     });
-    const int64_t after_tone = 106 * EDITOR_PASS_US + 50'000 + EDITOR_PASS_US;
+    const int64_t press = 10'000;
+    const int64_t after_tone = press + 100 * EDITOR_PASS_US + 50'000 + EDITOR_PASS_US;
     const int64_t release_pass = 107 + (312'000 - after_tone + EDITOR_PASS_US - 1) / EDITOR_PASS_US;
     const std::vector<std::pair<int64_t, int64_t>> expected = {
-        {6, 6 * EDITOR_PASS_US},
-        {100, 106 * EDITOR_PASS_US},
+        {6, press},
+        {100, press + 100 * EDITOR_PASS_US},
         {1, after_tone},
-        {release_pass - 107, after_tone + (release_pass - 107) * EDITOR_PASS_US},
+        {release_pass - 107, 312'000},
     };
     EXPECT_EQ(woke, expected);
 }
 
 // A tone as a pass's last act: the next pass wait sleeps through it and the
-// passes after it at once; any other wait or tone first waits it out.
+// passes after it at once, a key pressed meanwhile seen by the pass at its
+// end; any other wait or tone first waits it out.
 TEST_F(EditorClockTest, AToneEndingAPassIsWaitedOutByWhateverComesNext)
 {
     const int64_t tone = 50'000;
@@ -81,7 +83,7 @@ TEST_F(EditorClockTest, AToneEndingAPassIsWaitedOutByWhateverComesNext)
     run_scripted(s, [&] {
         machine_start_editor_passes();
         machine_sound_ending_pass(2000, tone);
-        EXPECT_EQ(machine_wait_editor_passes(30), 1);  // the press: the first pass after the tone
+        EXPECT_EQ(machine_wait_editor_passes(30), 1);  // the press: the pass at the tone's end
         at.push_back(host_now_us());
         EXPECT_EQ(script_sleeps_to_deadline(), 1);
         machine_sound_ending_pass(2000, tone);
@@ -91,7 +93,7 @@ TEST_F(EditorClockTest, AToneEndingAPassIsWaitedOutByWhateverComesNext)
         at.push_back(host_now_us());
         return 0;
     });
-    const int64_t second = tone + EDITOR_PASS_US;
+    const int64_t second = tone;
     EXPECT_EQ(at, (std::vector<int64_t>{second, second + tone + 10'000 + tone}));
     ASSERT_EQ(machine.speaker.log.size(), 4u);
     EXPECT_EQ(machine.speaker.log[2].start_us, second + tone);
