@@ -327,9 +327,12 @@ void mark_graphics_changes(bool dirty[TEXT_CELLS])
         uint8_t* before = machine.composed.graphics[y];
         if (std::memcmp(now, before, GRAPHICS_WIDTH) == 0) continue;
         bool* row_dirty = &dirty[(y / CELL_HEIGHT) * TEXT_COLUMNS];
+        static_assert(CELL_WIDTH == sizeof(uint64_t));
         for (int c = 0; c < TEXT_COLUMNS; c++) {
-            int x = c * CELL_WIDTH;
-            if (std::memcmp(now + x, before + x, CELL_WIDTH) != 0) row_dirty[c] = true;
+            uint64_t a, b;
+            std::memcpy(&a, now + c * CELL_WIDTH, CELL_WIDTH);
+            std::memcpy(&b, before + c * CELL_WIDTH, CELL_WIDTH);
+            row_dirty[c] |= a != b;
         }
         std::memcpy(before, now, GRAPHICS_WIDTH);
     }
@@ -473,10 +476,13 @@ int64_t next_blink_change_us(int64_t now_us)
 {
     const TextCursor& c = machine.text.cursor;
     bool cursor_blinks = c.blink && cursor_on_screen(c);
+    // Eight attributes a step: a byte with both its shown and its blink bit.
+    static_assert(ATTR_SHOWN == 1 && ATTR_BLINK == 2 && TEXT_CELLS % 8 == 0);
     bool text_blinks = false;
-    for (int i = 0; i < TEXT_CELLS && !text_blinks; i++) {
-        uint8_t attr = machine.text.attrs[i];
-        text_blinks = (attr & ATTR_SHOWN) && (attr & ATTR_BLINK);
+    for (int i = 0; i < TEXT_CELLS && !text_blinks; i += 8) {
+        uint64_t attrs;
+        std::memcpy(&attrs, &machine.text.attrs[i], sizeof attrs);
+        text_blinks = (attrs & (attrs >> 1) & 0x0101010101010101) != 0;
     }
     if (!cursor_blinks && !text_blinks) return NO_DEADLINE;
     int64_t length = blink_phase_us();

@@ -271,6 +271,29 @@ constexpr auto spread_image_byte = [] {
     return table;
 }();
 
+// A row of width dots that lies in the view port whole, into its image
+// row: eight dots a step, the last step's dots past the width as 0.
+void get_row(const uint8_t* dots_in, int width, uint8_t* out, int row_bytes)
+{
+    for (int b = 0; b < row_bytes; b++) {
+        uint64_t dots = 0;
+        std::memcpy(&dots, dots_in + 8 * b, static_cast<size_t>(std::min(8, width - 8 * b)));
+        for (int plane = 0; plane < PLANES; plane++)
+            out[plane * row_bytes + b] = image_byte(dots, plane);
+    }
+}
+
+// An image row onto width dots that lie in the view port whole.
+void put_row(const uint8_t* in, int row_bytes, uint8_t* dots_out, int width)
+{
+    for (int b = 0; b < row_bytes; b++) {
+        uint64_t dots = 0;
+        for (int plane = 0; plane < PLANES; plane++)
+            dots |= spread_image_byte[in[plane * row_bytes + b]] << plane;
+        std::memcpy(dots_out + 8 * b, &dots, static_cast<size_t>(std::min(8, width - 8 * b)));
+    }
+}
+
 uint8_t service_get(const uint8_t* block)
 {
     const ViewPort v = machine.view;
@@ -288,6 +311,10 @@ uint8_t service_get(const uint8_t* block)
     uint8_t* out = image + IMAGE_HEAD;
     for (int y = 0; y < height; y++, out += row_bytes * PLANES) {
         bool inside = span_in_view(v, r.x1, r.y1 + y, width);
+        if (inside) {
+            get_row(&machine.graphics[v.y1 + r.y1 + y][v.x1 + r.x1], width, out, row_bytes);
+            continue;
+        }
         for (int b = 0; b < row_bytes; b++) {
             // The last byte's bits past the width stay 0.
             uint64_t dots =
@@ -316,6 +343,11 @@ uint8_t service_put(const uint8_t* block)
     const uint8_t* in = image + IMAGE_HEAD;
     for (int y = 0; y < height; y++, in += row_bytes * PLANES) {
         bool inside = span_in_view(v, x0, y0 + y, width);
+        if (inside) {
+            put_row(in, row_bytes, &machine.graphics[v.y1 + y0 + y][v.x1 + x0], width);
+            note_written(v.y1 + y0 + y, v.y1 + y0 + y);
+            continue;
+        }
         for (int b = 0; b < row_bytes; b++) {
             uint64_t dots = 0;
             for (int plane = 0; plane < PLANES; plane++)

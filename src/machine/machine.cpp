@@ -186,13 +186,14 @@ int64_t machine_wait_editor_passes(int64_t latest, bool passes_flush)
     for (;;) {
         int64_t now = host_now_us();
         if (machine.keyboard.input_serial != inputs_seen) {
-            // The pass that sees the change is the one it came before, and
-            // it runs now: the run counts on from it.
+            // The pass that sees the change is the first due after it, and
+            // it runs now (a pass whose tone still sounds ends with it, no
+            // sooner): the run counts on from it. The passes let go by
+            // flushed by their own times.
             due = editor_pass_at_or_after(now);
             if (due <= last_run) due = last_run + 1;
             if (!until_input && due > last_due) due = last_due;
             if (passes_flush) clock.flushing_through = due - 1;
-            // A pass whose tone sounds on ends with it: no sooner.
             last_let_go_by_us = editor_pass_time(due - 1);
             int64_t runs_at = std::max(now, editor_pass_time(last_run));
             if (editor_pass_time(due) > runs_at) clock.start_us = runs_at - due * EDITOR_PASS_US;

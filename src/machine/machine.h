@@ -303,9 +303,10 @@ void machine_start_editor_passes();
 // Sleeps until the next pass of the run is due and returns how many passes
 // have come due since the last (1 or more). latest > 1 lets the passes before
 // pass `latest` go by while no key changes (the editor counts them, they
-// would only count): the sleep ends at that pass, or at the first pass due
-// after an input (not a host's key repeat). A run behind the clock catches
-// up at once. When the passes let go by would each flush the DOS input
+// would only count): the sleep ends at that pass, or at an input (not a
+// host's key repeat), the pass due first after it running at once. A run
+// behind the clock catches up at once. When the passes let go by would each
+// flush the DOS input
 // (passes_flush), the BIOS key buffer and the console lose what came up to
 // the last of them, as those flushes would have left them: a host's key
 // repeats meanwhile leave nothing behind for the passes after.

@@ -350,17 +350,63 @@ bool same_pixels(const uint32_t* a, const uint32_t* b, const FrameRect& r, int b
     return true;
 }
 
-// Whether the window shows what run now holds `lines` lines down (+) or up
-// (-). The picture pixels of run depend on its dots and their neighbours,
-// which must all match; the picture's edge lines, whose filter is clamped,
-// never move.
-bool shown_moved(const uint32_t* frame, const FrameRect& run, int lines)
+// The dots the picture pixels of run depend on: its own and their
+// neighbours.
+FrameRect reach_of(const FrameRect& run)
 {
     FrameRect reach{std::max(run.x - 1, 0), run.y - 1, 0, run.height + 2};
     reach.width = std::min(run.x + run.width + 1, GRAPHICS_WIDTH) - reach.x;
+    return reach;
+}
+
+// The picture's edge lines, whose filter is clamped, never move.
+bool may_move(const FrameRect& reach, int lines)
+{
     int top = std::min(reach.y, reach.y + lines), bottom = std::max(reach.y, reach.y + lines);
-    if (top < 1 || bottom + reach.height > GRAPHICS_HEIGHT - 1) return false;
-    return same_pixels(frame, state.shown, reach, lines);
+    return top >= 1 && bottom + reach.height <= GRAPHICS_HEIGHT - 1;
+}
+
+// Whether the window shows what run now holds `lines` lines down (+) or up
+// (-): every dot its picture pixels depend on must match.
+bool shown_moved(const uint32_t* frame, const FrameRect& run, int lines)
+{
+    FrameRect reach = reach_of(run);
+    return may_move(reach, lines) && same_pixels(frame, state.shown, reach, lines);
+}
+
+// The same for the rectangle around two parts already found moved by
+// `lines`: only its dots outside their reaches are compared, band by band
+// between the reaches' top and bottom lines.
+bool shown_moved_around(const uint32_t* frame, const FrameRect& joined, const FrameRect& a,
+                        const FrameRect& b, int lines)
+{
+    FrameRect outer = reach_of(joined);
+    if (!may_move(outer, lines)) return false;
+    const FrameRect parts[2] = {reach_of(a), reach_of(b)};
+    int edges[6] = {outer.y,    outer.y + outer.height,
+                    parts[0].y, parts[0].y + parts[0].height,
+                    parts[1].y, parts[1].y + parts[1].height};
+    std::sort(edges, edges + 6);
+    for (int k = 0; k + 1 < 6; k++) {
+        int top = std::max(edges[k], outer.y);
+        int bottom = std::min(edges[k + 1], outer.y + outer.height);
+        if (top >= bottom) continue;
+        // The columns of the band no part covers, left to right.
+        int from = outer.x;
+        const FrameRect* covering[2];
+        int n = 0;
+        for (const FrameRect& p : parts)
+            if (p.y <= top && p.y + p.height >= bottom) covering[n++] = &p;
+        if (n == 2 && covering[1]->x < covering[0]->x) std::swap(covering[0], covering[1]);
+        for (int i = 0; i <= n; i++) {
+            int to = i < n ? covering[i]->x : outer.x + outer.width;
+            if (to > from && !same_pixels(frame, state.shown,
+                                          FrameRect{from, top, to - from, bottom - top}, lines))
+                return false;
+            if (i < n) from = std::max(from, covering[i]->x + covering[i]->width);
+        }
+    }
+    return true;
 }
 
 // Where the window already shows what run now holds: a cell row down or up
@@ -431,7 +477,8 @@ void join_moved_runs(const uint32_t* frame, int first)
             FrameRect joined = union_of(c.dots, below);
             int extra = joined.width * joined.height - c.dots.width * c.dots.height -
                         below.width * below.height;
-            if (extra > joined_copy_extra_dots || !shown_moved(frame, joined, c.moved_from) ||
+            if (extra > joined_copy_extra_dots ||
+                !shown_moved_around(frame, joined, c.dots, below, c.moved_from) ||
                 other_moved_change_in(joined, i, j))
                 break;
             c.dots = joined;
