@@ -277,7 +277,11 @@ void get_row(const uint8_t* dots_in, int width, uint8_t* out, int row_bytes)
 {
     for (int b = 0; b < row_bytes; b++) {
         uint64_t dots = 0;
-        std::memcpy(&dots, dots_in + 8 * b, static_cast<size_t>(std::min(8, width - 8 * b)));
+        // A whole byte's eight dots with a load the compiler makes one move.
+        if (width - 8 * b >= 8)
+            std::memcpy(&dots, dots_in + 8 * b, sizeof dots);
+        else
+            std::memcpy(&dots, dots_in + 8 * b, static_cast<size_t>(width - 8 * b));
         for (int plane = 0; plane < PLANES; plane++)
             out[plane * row_bytes + b] = image_byte(dots, plane);
     }
@@ -290,7 +294,10 @@ void put_row(const uint8_t* in, int row_bytes, uint8_t* dots_out, int width)
         uint64_t dots = 0;
         for (int plane = 0; plane < PLANES; plane++)
             dots |= spread_image_byte[in[plane * row_bytes + b]] << plane;
-        std::memcpy(dots_out + 8 * b, &dots, static_cast<size_t>(std::min(8, width - 8 * b)));
+        if (width - 8 * b >= 8)
+            std::memcpy(dots_out + 8 * b, &dots, sizeof dots);
+        else
+            std::memcpy(dots_out + 8 * b, &dots, static_cast<size_t>(width - 8 * b));
     }
 }
 
