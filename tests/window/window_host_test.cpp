@@ -13,7 +13,7 @@
 #include "host/sdl/frame_view.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/scaler.h"
-#include "host/sdl/sjis_text.h"
+#include "host/common/sjis_text.h"
 #include "machine/font.h"
 #include "machine/machine.h"
 

@@ -14,15 +14,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/common/sjis_text.h"
+#include "host/common/sudden_end.h"
 #include "host/sdl/beeper.h"
-#include "host/sdl/key_repeat_time.h"
-#include "host/sdl/key_transitions.h"
 #include "host/sdl/keymap.h"
-#include "host/sdl/sjis_text.h"
-#include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
-#include "host/sdl/window_copy.h"
+#include "host/sdl/x11/key_repeat_time.h"
+#include "host/sdl/x11/key_transitions.h"
+#include "host/sdl/x11/window_copy.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 

@@ -1,6 +1,6 @@
 // One character at a time through iconv, so that a character CP932 lacks
 // (an emoji, a rare kanji) drops alone instead of ending the conversion.
-#include "host/sdl/sjis_text.h"
+#include "host/common/sjis_text.h"
 
 #include <iconv.h>
 
