@@ -24,10 +24,10 @@
 
 #include "instruction_counter.h"
 #include "month/month_format.h"
-#include "screen/graph.h"
+#include "month/temperature_scale.h"
+#include "sjis/shift_jis.h"
 #include "tools/chart.h"
 #include "tools/subcommands.h"
-#include "sjis/shift_jis.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "app/diary.h"
 #include "edit/line_editor.h"
+#include "month/temperature_scale.h"
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/text_screen.h"

@@ -14,9 +14,9 @@
 #include <cstring>
 
 #include "app/diary_state.h"
+#include "month/temperature_scale.h"
 #include "pc98/colours.h"
 #include "pc98/lio.h"
-#include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // its text row r = p + 1, y 16p - 1 .. 16p + 15; neighbouring bands share the
 // row of the dotted rule between them.
 //
-//   bar_end  153          35.5 degrees: a one-dot yellow column
-//            153 + 70(t - 35.5)
-//            293          37.5 degrees: full scale
+//   bar_end  BAR_START    the lowest temperature: a one-dot yellow column
+//            BAR_FULL     the highest: full scale
+//   (month/temperature_scale.h)
 //
 // A scroll moves the bands of 14 days as one block through GGET and GPUT1:
 //

@@ -17,7 +17,7 @@
 struct ChartDay {
     Month month;
     int day;                            // 1..31
-    std::optional<double> temperature;  // as typed; outside 35.5..37.5 it is drawn at the edge
+    std::optional<double> temperature;  // as typed; outside the scale it is drawn at the edge
     std::string sex;                    // UTF-8
     std::string diary;                  // UTF-8
 };

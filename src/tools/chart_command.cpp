@@ -13,13 +13,13 @@
 
 #include "host/common/cache_folder.h"
 #include "i18n/i18n.h"
-#include "screen/graph.h"
+#include "month/temperature_scale.h"
+#include "sjis/shift_jis.h"
 #include "tools/chart.h"
 #include "tools/desktop_notice.h"
 #include "tools/month_folder.h"
 #include "tools/output_file.h"
 #include "tools/subcommands.h"
-#include "sjis/shift_jis.h"
 #include "tools/viewer.h"
 
 namespace {

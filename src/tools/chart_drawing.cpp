@@ -161,7 +161,7 @@ double list_top_under(const Page& page)
 void draw_grid(Painter& p)
 {
     cairo_t* cr = p.cr;
-    for (int h = 3550; h <= 3750; h += 5) {
+    for (int h = LOWEST_HUNDREDTHS; h <= HIGHEST_HUNDREDTHS; h += 5) {
         double y = temperature_y(h / 100.0);
         Colour c = h % 50 == 0 ? half_grid : h % 10 == 0 ? tenth_grid : fine_grid;
         line(cr, plot_left, y, plot_right, y, h % 10 == 0 ? 0.5 : 0.3, c);

@@ -22,6 +22,8 @@
 // after it, in the same columns from plot_top down.
 #pragma once
 
+#include "month/temperature_scale.h"
+
 namespace chart_layout {
 
 constexpr double page_width = 841.89;  // A4, 297 x 210 mm
@@ -37,8 +39,8 @@ constexpr double plot_top = 52;
 constexpr double plot_bottom = 290;  // 0.1 degree is 11.9 pt
 constexpr double day_width = (plot_right - plot_left) / day_slots;
 
-constexpr double lowest = 35.5;   // at plot_bottom
-constexpr double highest = 37.5;  // at plot_top
+constexpr double lowest = LOWEST_TEMPERATURE;    // at plot_bottom
+constexpr double highest = HIGHEST_TEMPERATURE;  // at plot_top
 
 // The centre of the slot-th day of the page, and its left edge.
 constexpr double day_centre(int slot) { return plot_left + (slot + 0.5) * day_width; }

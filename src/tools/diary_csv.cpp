@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "i18n/i18n.h"
-#include "screen/graph.h"
+#include "month/temperature_scale.h"
 #include "sjis/shift_jis.h"
 
 namespace {

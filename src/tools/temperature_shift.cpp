@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "month/temperature_scale.h"
+
 namespace {
 
-constexpr int lowest_counted = 3550;
-constexpr int highest_counted = 3750;
 constexpr int low_readings = 6;
 constexpr int high_readings = 3;
 constexpr int third_rise = 20;  // hundredths above the coverline
@@ -21,7 +21,7 @@ std::vector<Counted> counted_readings(const std::vector<Reading>& days)
     std::vector<Counted> counted;
     for (size_t day = 0; day < days.size(); day++) {
         const Reading& r = days[day];
-        if (r && *r >= lowest_counted && *r <= highest_counted)
+        if (r && *r >= LOWEST_HUNDREDTHS && *r <= HIGHEST_HUNDREDTHS)
             counted.push_back({static_cast<int>(day), *r});
     }
     return counted;

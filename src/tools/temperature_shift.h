@@ -1,8 +1,9 @@
 // The temperature shift by the "three over six" rule, a charting aid: the
 // first day whose reading and the next two readings are above the highest of
 // the six readings before it (the coverline), the third of them at least
-// 0.2 degrees above it. Days without a reading, and readings outside 35.5 to
-// 37.5, do not count: the rule looks at the readings that remain, in order.
+// 0.2 degrees above it. Days without a reading, and readings outside the
+// scale (month/temperature_scale.h), do not count: the rule looks at the
+// readings that remain, in order.
 //
 //   37.0 |                 x  x  x  x
 //   36.8 |              x
