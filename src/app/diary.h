@@ -1,12 +1,12 @@
 // The operations of the diary's core: the start-up and key loop, the month
 // file, cursor navigation, stepping between months, the exit menu and the
-// fatal report. Its data is in app/diary_state.h.
+// fatal report. Its data is in screen/diary_state.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "app/diary_state.h"
+#include "screen/diary_state.h"
 
 // Program entry: start-up, the key loop, the exit status.
 int diary_main(const MonthOpening& opening = {});

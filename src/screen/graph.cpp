@@ -15,9 +15,9 @@
 
 #include <cstring>
 
-#include "app/diary_state.h"
 #include "pc98/colours.h"
 #include "pc98/lio.h"
+#include "screen/diary_state.h"
 
 namespace {
 

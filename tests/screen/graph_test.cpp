@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "../pc98/graphics_fixture.h"
-#include "app/diary_state.h"
+#include "screen/diary_state.h"
 #include "screen/graph.h"
 #include "screen/screen.h"
 

@@ -1,7 +1,8 @@
 // The diary's data: the month as records, today's date, the month file's
 // name and the cursor over the 15-day window. The diary's core owns and changes
 // it; the screen reads it to draw, and the field edit changes one field of
-// the current day's record. The operations over it are in app/diary.h.
+// the current day's record. The diary's core defines it (app/main.cpp); the
+// operations over it are in app/diary.h.
 #pragma once
 
 #include <cstdint>

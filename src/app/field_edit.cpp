@@ -1,7 +1,7 @@
 // RETURN on a cell: the edit of that field of the current day, in place, and
 // what follows from it (the temperature's bar, the step to the next cell, the
 // navigation rules and the highlight back).
-#include "edit/field_edit.h"
+#include "app/field_edit.h"
 
 #include "app/diary.h"
 #include "edit/line_editor.h"
