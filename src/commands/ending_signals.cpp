@@ -1,4 +1,4 @@
-#include "tools/ending_signals.h"
+#include "commands/ending_signals.h"
 
 #include <iterator>
 

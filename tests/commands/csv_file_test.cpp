@@ -1,7 +1,7 @@
 // CSV records written and read back, and the lines a reader reports.
 #include <gtest/gtest.h>
 
-#include "tools/csv_file.h"
+#include "commands/csv_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/month_folder.h"
+#include "commands/month_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

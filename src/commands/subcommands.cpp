@@ -1,4 +1,4 @@
-#include "tools/subcommands.h"
+#include "commands/subcommands.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "tools/desktop_notice.h"
+#include "commands/desktop_notice.h"
 
 #include <gio/gio.h>
 #include <sys/stat.h>

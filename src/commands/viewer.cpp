@@ -1,4 +1,4 @@
-#include "tools/viewer.h"
+#include "commands/viewer.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

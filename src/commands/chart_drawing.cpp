@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/chart.h"
+#include "commands/chart_layout.h"
+#include "commands/output_file.h"
 #include "i18n/i18n.h"
-#include "tools/chart.h"
-#include "tools/chart_layout.h"
-#include "tools/output_file.h"
 
 namespace {
 

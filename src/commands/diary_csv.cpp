@@ -1,4 +1,4 @@
-#include "tools/diary_csv.h"
+#include "commands/diary_csv.h"
 
 #include <strings.h>
 

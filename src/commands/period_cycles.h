@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/temperature_shift.h"
+#include "commands/temperature_shift.h"
 
 // The words a diary text names a period with unless the user names others.
 inline const std::vector<std::string> default_period_words = {"生理", "月経"};

@@ -1,4 +1,4 @@
-#include "tools/period_cycles.h"
+#include "commands/period_cycles.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tools/temperature_shift.h"
+#include "commands/temperature_shift.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,12 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/diary_csv.h"
+#include "commands/ending_signals.h"
+#include "commands/month_folder.h"
+#include "commands/subcommands.h"
 #include "i18n/i18n.h"
 #include "month/month_store.h"
-#include "tools/diary_csv.h"
-#include "tools/ending_signals.h"
-#include "tools/month_folder.h"
-#include "tools/subcommands.h"
 #include "sjis/shift_jis.h"
 
 namespace {

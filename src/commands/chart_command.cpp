@@ -11,16 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "commands/chart.h"
+#include "commands/desktop_notice.h"
+#include "commands/month_folder.h"
+#include "commands/output_file.h"
+#include "commands/subcommands.h"
+#include "commands/viewer.h"
 #include "host/common/cache_folder.h"
 #include "i18n/i18n.h"
 #include "month/temperature_scale.h"
 #include "sjis/shift_jis.h"
-#include "tools/chart.h"
-#include "tools/desktop_notice.h"
-#include "tools/month_folder.h"
-#include "tools/output_file.h"
-#include "tools/subcommands.h"
-#include "tools/viewer.h"
 
 namespace {
 

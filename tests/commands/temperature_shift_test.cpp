@@ -1,7 +1,7 @@
 // The three-over-six rule on runs of daily readings.
 #include <gtest/gtest.h>
 
-#include "tools/temperature_shift.h"
+#include "commands/temperature_shift.h"
 
 void PrintTo(const TemperatureShift& s, std::ostream* out)
 {

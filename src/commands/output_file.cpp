@@ -1,4 +1,4 @@
-#include "tools/output_file.h"
+#include "commands/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/ending_signals.h"
 #include "i18n/i18n.h"
-#include "tools/ending_signals.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/diary_csv.h"
+#include "commands/month_folder.h"
+#include "commands/output_file.h"
+#include "commands/subcommands.h"
 #include "host/common/data_home.h"
 #include "i18n/i18n.h"
-#include "tools/diary_csv.h"
-#include "tools/month_folder.h"
-#include "tools/output_file.h"
-#include "tools/subcommands.h"
 #include "sjis/shift_jis.h"
 
 namespace {

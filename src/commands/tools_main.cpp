@@ -7,9 +7,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include "commands/subcommands.h"
 #include "host/common/message_catalog.h"
 #include "i18n/i18n.h"
-#include "tools/subcommands.h"
 
 namespace {
 

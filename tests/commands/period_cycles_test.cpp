@@ -2,7 +2,7 @@
 // phase each cycle gets from the shift rule.
 #include <gtest/gtest.h>
 
-#include "tools/period_cycles.h"
+#include "commands/period_cycles.h"
 
 void PrintTo(const Cycle& c, std::ostream* out)
 {

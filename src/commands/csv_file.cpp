@@ -1,4 +1,4 @@
-#include "tools/csv_file.h"
+#include "commands/csv_file.h"
 
 #include <csv.h>
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/subcommands.h"
 #include "month/month_store.h"
 #include "temp_folder.h"
-#include "tools/subcommands.h"
 
 namespace {
 

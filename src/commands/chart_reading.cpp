@@ -5,7 +5,7 @@
 #include <cassert>
 #include <vector>
 
-#include "tools/chart.h"
+#include "commands/chart.h"
 
 namespace {
 

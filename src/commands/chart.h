@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/output_file.h"
+#include "commands/period_cycles.h"
+#include "commands/temperature_shift.h"
 #include "month/month_format.h"
-#include "tools/output_file.h"
-#include "tools/period_cycles.h"
-#include "tools/temperature_shift.h"
 
 struct ChartDay {
     Month month;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/chart.h"
+#include "commands/chart.h"
 
 namespace {
 

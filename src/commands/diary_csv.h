@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/csv_file.h"
 #include "i18n/i18n.h"
 #include "month/month_format.h"
-#include "tools/csv_file.h"
 
 enum DayField { field_temperature, field_sex, field_diary, day_field_count };
 // In English; _() gives them in the user's language.
