@@ -120,6 +120,7 @@ void enter_navigation();
 [[noreturn]] void fatal_error(int16_t code);
 // "\nERROR CODE n" and "\nmessage" on standard output.
 void write_error_report(int16_t code);
-// Codes 0..4 as the original has them; 5: the month is open in another copy.
+// Codes 0..3: out of memory and the month file failing to open, to read and
+// to write; 4 has no message; 5: the month is open in another copy.
 constexpr int16_t ERROR_MONTH_IN_USE = 5;
 extern const char* const error_messages[6];

@@ -23,7 +23,8 @@ namespace {
 
 constexpr int16_t FIRST_BAND = FIRST_DAY_ROW - 1;
 constexpr int16_t LAST_BAND = LAST_DAY_ROW - 1;
-constexpr int16_t ERASE_END = BAR_FULL - 1;  // one short of full scale, as the erase always was
+// One short of full scale: the erase leaves the frame's rule at BAR_FULL.
+constexpr int16_t ERASE_END = BAR_FULL - 1;
 constexpr uint8_t DRAW_FILLED_BOX = 2;
 
 void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t outline, uint8_t fill)

@@ -3,7 +3,7 @@
 // text the console will write there, underlined as desktops underline
 // composed text: the diary's own colours, so that nothing but the underline
 // changes when it is committed.
-#include "host/sdl/composition.h"
+#include "host/sdl/preedit.h"
 
 #include "machine/font.h"
 #include "machine/jis.h"
@@ -21,7 +21,7 @@ void fill_cell_box(uint32_t* pixels, int x, int width, int y, uint32_t colour)
 // lacks shows as the paper alone.
 void draw_glyph(uint32_t* pixels, int x, int y, const uint8_t* glyph, int width, uint32_t ink)
 {
-    fill_cell_box(pixels, x, width, y, COMPOSITION_PAPER);
+    fill_cell_box(pixels, x, width, y, PREEDIT_PAPER);
     int bytes_per_row = width / 8;
     for (int row = 0; row < CELL_HEIGHT && glyph; row++) {
         for (int dx = 0; dx < width; dx++) {
@@ -37,7 +37,7 @@ uint32_t console_colour() { return palette_rgb[machine.text.console_attribute >>
 
 }  // namespace
 
-void draw_composition(uint32_t* pixels, const std::string& sjis, int column, int row)
+void draw_preedit(uint32_t* pixels, const std::string& sjis, int column, int row)
 {
     if (row < 1 || row > TEXT_ROWS || column < 1) return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(sjis.data());
