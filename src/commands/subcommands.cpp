@@ -14,8 +14,10 @@
 
 namespace {
 
-// In the order of the table.
-constexpr int (*subcommand_runs[])(int, char**) = {run_export, run_import, run_chart};
+// Each row's handler, run_NAME, in the order of the table.
+#define DIARY98_SUBCOMMAND_HANDLER(name, synopsis, summary) run_##name,
+constexpr int (*subcommand_runs[])(int, char**) = {DIARY98_SUBCOMMANDS(DIARY98_SUBCOMMAND_HANDLER)};
+#undef DIARY98_SUBCOMMAND_HANDLER
 static_assert(std::size(subcommand_runs) == std::size(subcommands));
 
 enum {

@@ -57,7 +57,8 @@ int use_data_home(const char* command, bool dir_given, bool make, std::string* d
 // Whether the folder of the options is a data folder not made yet.
 bool data_home_is_missing(const FolderOptions& options);
 
-// Each subcommand's own work; argv[0] is "diary98 NAME".
+// Each subcommand's own work, one for each row of the table (run_NAME);
+// argv[0] is "diary98 NAME".
 int run_export(int argc, char** argv);
 int run_import(int argc, char** argv);
 int run_chart(int argc, char** argv);

@@ -40,8 +40,8 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     const Subcommand* command = argc > 1 ? find_subcommand(argv[1]) : nullptr;
     if (!command) {
-        std::fputs(_("diary98-tools: run as diary98 export, diary98 import or diary98 chart\n"),
-                   stderr);
+        std::fprintf(stderr, _("diary98-tools: run as diary98 COMMAND, COMMAND one of: %s\n"),
+                     subcommand_names().c_str());
         return EXIT_USAGE;
     }
     return run_subcommand(*command, argc, argv);
