@@ -59,6 +59,6 @@ bool data_home_is_missing(const FolderOptions& options);
 
 // Each subcommand's own work, one for each row of the table (run_NAME);
 // argv[0] is "diary98 NAME".
-int run_export(int argc, char** argv);
-int run_import(int argc, char** argv);
-int run_chart(int argc, char** argv);
+#define DIARY98_SUBCOMMAND_HANDLER(name, synopsis, summary) int run_##name(int argc, char** argv);
+DIARY98_SUBCOMMANDS(DIARY98_SUBCOMMAND_HANDLER)
+#undef DIARY98_SUBCOMMAND_HANDLER
