@@ -208,6 +208,8 @@ class MonthStore {
     int is_as_known(const struct stat& current) const;
     void known_as_saved(MonthBytes image);
     void take_keeper();
+    void let_go_of_keeper();
+    void keeper_follows_save();
     static Identity identity_of(const struct stat& st);
 
     Month month_{};
