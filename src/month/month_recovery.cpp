@@ -27,7 +27,7 @@ namespace {
 
 // What a signal handler needs to keep the open month's edits: written by the
 // store with the ending signals held off, read only by
-// month_store_secure_unsaved.
+// month_store_secure_recovery.
 struct Keeper {
     volatile sig_atomic_t active = 0;     // a month is open whose edits a sudden end keeps
     volatile sig_atomic_t has_edits = 0;  // bytes.image holds edits the store was given
@@ -203,14 +203,14 @@ void MonthStore::use_recovery_name(const std::string& name)
 void MonthStore::offer_recovered()
 {
     recovery_ours_ = true;
-    month_to_offer(recovered, loaded_.data(), is_new(), month_, unsaved_.data(),
+    month_to_offer(recovered, loaded_.data(), is_new(), month_, recovered_edits_.data(),
                    &changed_elsewhere_);
-    if (unsaved_ == loaded_) {
+    if (recovered_edits_ == loaded_) {
         changed_elsewhere_ = 0;
-        forget();  // saved after all: nothing is lost
+        remove_recovery();  // saved after all: nothing is lost
         return;
     }
-    has_unsaved_ = true;
+    has_recovered_edits_ = true;
 }
 
 // The note most worth saying wins; every line goes to standard error.
@@ -260,7 +260,7 @@ void MonthStore::take_keeper()
     keeper.active = 1;
 }
 
-StoreStatus MonthStore::keep(MonthBytes image, StoreError* error)
+StoreStatus MonthStore::write_recovery(MonthBytes image, StoreError* error)
 {
     EndingSignalsHeld held;
     take_keeper();
@@ -278,21 +278,21 @@ StoreStatus MonthStore::keep(MonthBytes image, StoreError* error)
     return ok ? StoreStatus::done : fail_with(StoreStatus::cannot_write, shown_recovery_, e, error);
 }
 
-void MonthStore::keep_at_sudden_end(LiveMonth live)
+void MonthStore::write_recovery_at_sudden_end(LiveMonth live)
 {
     EndingSignalsHeld held;
     take_keeper();
     keeper.live = live;
 }
 
-void MonthStore::forget()
+void MonthStore::remove_recovery()
 {
     if (keeping_store == this) {
         EndingSignalsHeld held;
         keeper.has_edits = 0;
         keeper.written = 0;
     }
-    has_unsaved_ = false;
+    has_recovered_edits_ = false;
     if (!recovery_ours_ || recovery_blocked_) return;
     recovery_ours_ = false;
     struct stat st {};
@@ -301,7 +301,7 @@ void MonthStore::forget()
         remove_in(folder_, recovery_name_.c_str());
 }
 
-SuddenEnd month_store_secure_unsaved(const char** recovery_path)
+SuddenEnd month_store_secure_recovery(const char** recovery_path)
 {
     if (!keeper.active) return SuddenEnd::nothing_unsaved;
     static uint8_t now[MONTH_FILE_SIZE];
