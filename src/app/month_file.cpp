@@ -25,7 +25,7 @@ namespace {
 
 std::unique_ptr<MonthStore> month_store;  // the open month: its file, lock and recovery file
 DayRecord records_before_edit[MONTH_RECORDS];
-bool keep_failure_reported = false;
+bool recovery_failure_reported = false;
 
 MonthBytes records_bytes()
 {
@@ -211,36 +211,37 @@ void close_month_file()
 void release_month_file()
 {
     month_store.reset();
-    keep_failure_reported = false;
+    std::memset(records_before_edit, 0, sizeof records_before_edit);
+    recovery_failure_reported = false;
     recovery_notice_reset();
 }
 
-void remember_month()
+void note_month_before_edit()
 {
     std::memcpy(records_before_edit, diary.month_records, sizeof records_before_edit);
 }
 
-void keep_month_if_changed()
+void write_recovery_if_changed()
 {
     // Kept while the texts differ from the month file's, and only then: an
     // edit that puts them back leaves nothing to offer after a sudden end.
-    if (!month_has_unsaved_edits()) return forget_unsaved_month();
+    if (!month_has_unsaved_edits()) return remove_recovery_file();
     if (std::memcmp(records_before_edit, diary.month_records, sizeof records_before_edit) == 0)
         return;
-    keep_unsaved_month();
+    write_recovery_file();
     show_recovery_notice();
 }
 
-void keep_unsaved_month()
+void write_recovery_file()
 {
     if (!month_store) return;
     StoreError error;
     if (month_store->write_recovery(records_bytes(), &error) == StoreStatus::done) {
-        keep_failure_reported = false;
-    } else if (!keep_failure_reported) {
+        recovery_failure_reported = false;
+    } else if (!recovery_failure_reported) {
         report_on_stderr(error, _("; the unsaved edits are not kept until the next save"));
         report_recovery_notice(NOTICE_CANNOT_KEEP);
-        keep_failure_reported = true;
+        recovery_failure_reported = true;
     }
 }
 
@@ -261,10 +262,10 @@ void take_unsaved_month()
 {
     if (!has_unsaved_month()) return;
     std::memcpy(diary.month_records, month_store->recovered_edits()->data(), MONTH_FILE_SIZE);
-    keep_unsaved_month();
+    write_recovery_file();
 }
 
-void forget_unsaved_month()
+void remove_recovery_file()
 {
     if (month_store) month_store->remove_recovery();
 }
