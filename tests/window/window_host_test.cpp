@@ -1,6 +1,6 @@
 // The window host's own pieces that need no display: the PC to PC-98 key
-// table, text conversion for the console, where the frame sits, how it is
-// scaled and how an input method's composition is drawn over it.
+// table, a paste's text, where the frame sits, how it is
+// scaled and how an input method's pre-edit text is drawn over it.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <set>
 #include <vector>
 
+#include "host/common/pasted_text.h"
 #include "host/script/script.h"
-#include "host/sdl/composition.h"
 #include "host/sdl/frame_view.h"
 #include "host/sdl/keymap.h"
+#include "host/sdl/preedit.h"
 #include "host/sdl/scaler.h"
-#include "host/sdl/sjis_text.h"
 #include "machine/font.h"
 #include "machine/machine.h"
 
@@ -139,29 +139,7 @@ TEST(KeyTable, OnlyTwinKeysShareAPc98Key)
     for (int scan = 0; scan <= 0x53; scan++) EXPECT_TRUE(pc_keys_per_pc98.count(scan)) << scan;
 }
 
-TEST(ConsoleText, Utf8BecomesShiftJisCharacterByCharacter)
-{
-    struct Case {
-        const char* utf8;
-        std::string sjis;
-    };
-    const Case cases[] = {
-        {"36.5", "36.5"},
-        {"", ""},
-        {"\xe3\x81\x82", "\x82\xa0"},  // あ
-        {"\xef\xbd\xb1", "\xb1"},      // ｱ, half-width: one byte
-        {"\xe3\x80\x9c", "\x81\x60"},  // 〜 wave dash
-        {"\xef\xbd\x9e", "\x81\x60"},  // ～ full-width tilde
-        {"a\xf0\x9f\x98\x80z", "az"},  // an emoji has no Shift JIS form
-        {"\xe6\x97\xa5\xf0\xa0\x80\x8b\xe4\xbb\x98", "\x93\xfa\x95\x74"},  // 日𠀋付
-        {"\x80q", "q"},      // a stray continuation byte
-        {"x\xe3\x81", "x"},  // a sequence cut off at the end
-    };
-    for (const Case& c : cases) EXPECT_EQ(sjis_from_utf8(c.utf8), c.sjis) << c.utf8;
-    EXPECT_EQ(sjis_from_utf8("\xe8\x82\xb2\xe5\x85\x90\xef\xbc\x86"), to_sjis("育児＆"));
-}
-
-TEST(SjisText, APasteLeavesOutNewlinesAndOtherControlCharacters)
+TEST(PastedText, APasteLeavesOutNewlinesAndOtherControlCharacters)
 {
     EXPECT_EQ(pasted_text("36.5\r\n"), "36.5");
     EXPECT_EQ(pasted_text("good\nday\tto\x7f you"), "gooddayto you");
@@ -374,7 +352,7 @@ struct Frame {
     int drawn() const { return drawn_in(0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT); }
 };
 
-class Composition : public ::testing::Test {
+class Preedit : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -386,12 +364,12 @@ class Composition : public ::testing::Test {
 // "あa" from cell (10, 5): two cells for あ, one for a, nothing elsewhere;
 // the console's colour (here yellow) on black only, the last raster line of
 // each cell underlined.
-TEST_F(Composition, CoversItsCellsFromTheCursor)
+TEST_F(Preedit, CoversItsCellsFromTheCursor)
 {
     Frame f;
     const uint8_t console_attribute = machine.text.console_attribute;
     machine.text.console_attribute = 0xC1;
-    draw_composition(f.pixels.data(), to_sjis("あa"), 10, 5);
+    draw_preedit(f.pixels.data(), to_sjis("あa"), 10, 5);
     machine.text.console_attribute = console_attribute;
     const uint32_t ink = 0xFFFF00;
     int x0 = 9 * CELL_WIDTH, y0 = 4 * CELL_HEIGHT, x1 = x0 + 3 * CELL_WIDTH, y1 = y0 + CELL_HEIGHT;
@@ -401,7 +379,7 @@ TEST_F(Composition, CoversItsCellsFromTheCursor)
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++) {
             uint32_t p = f.at(x, y);
-            EXPECT_TRUE(p == ink || p == COMPOSITION_PAPER);
+            EXPECT_TRUE(p == ink || p == PREEDIT_PAPER);
             inked += p == ink;
         }
     for (int x = x0; x < x1; x++) EXPECT_EQ(f.at(x, y1 - 1), ink);
@@ -410,18 +388,18 @@ TEST_F(Composition, CoversItsCellsFromTheCursor)
 
 // At the right edge a double-byte character that would need column 81 is
 // left out, and nothing is written past the frame at the bottom right.
-TEST_F(Composition, StopsAtTheRightEdge)
+TEST_F(Preedit, StopsAtTheRightEdge)
 {
     Frame f;
-    draw_composition(f.pixels.data(), to_sjis("aあい"), 79, 25);
+    draw_preedit(f.pixels.data(), to_sjis("aあい"), 79, 25);
     EXPECT_EQ(f.drawn(), CELL_WIDTH * CELL_HEIGHT);  // the "a" in column 79 alone
     EXPECT_EQ(f.at(GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1), untouched);
     Frame g;
-    draw_composition(g.pixels.data(), to_sjis("あい"), 79, 25);
+    draw_preedit(g.pixels.data(), to_sjis("あい"), 79, 25);
     EXPECT_EQ(g.drawn(), 2 * CELL_WIDTH * CELL_HEIGHT);
     Frame off;
-    draw_composition(off.pixels.data(), "a", 1, 26);
-    draw_composition(off.pixels.data(), "a", 0, 1);
+    draw_preedit(off.pixels.data(), "a", 1, 26);
+    draw_preedit(off.pixels.data(), "a", 0, 1);
     EXPECT_EQ(off.drawn(), 0);
 }
 

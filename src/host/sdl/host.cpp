@@ -14,17 +14,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/common/pasted_text.h"
+#include "host/common/sudden_end.h"
 #include "host/sdl/beeper.h"
-#include "host/sdl/key_repeat_time.h"
-#include "host/sdl/key_transitions.h"
 #include "host/sdl/keymap.h"
-#include "host/sdl/sjis_text.h"
-#include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
-#include "host/sdl/window_copy.h"
+#include "host/sdl/x11/key_repeat_time.h"
+#include "host/sdl/x11/key_transitions.h"
+#include "host/sdl/x11/window_copy.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 
@@ -40,13 +41,13 @@ struct InputState {
     // event is judged by the keys held when it was typed, not by a later state.
     uint16_t modifiers_at_last_key = KMOD_NONE;
     bool mouse_left = false, mouse_right = false;  // the buttons as last reported
-    // An input method's composition is shown. The key that ends it goes to
+    // An input method's pre-edit text is shown. The key that ends it goes to
     // the input method, and SDL hands over the text it commits only after
     // the key events that came in the same read of the display connection
     // (IBus: the RETURN pressed right after the one that took a conversion
-    // comes first). Key events that come while composing are held back
+    // comes first). Key events that come meanwhile are held back
     // until the commit, or at most until the end of that read.
-    bool composing = false;
+    bool preediting = false;
     std::vector<SDL_KeyboardEvent> held_back;
     // When the display connection was read last, and the time before which
     // no key repeat of that read can have come: the read itself, or after a
@@ -75,7 +76,7 @@ void type_sjis(const std::string& sjis)
 void handle_text(const char* utf8)
 {
     if (input.modifiers_at_last_key & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
-    type_sjis(sjis_from_utf8(utf8));
+    type_sjis(encode_sjis_dropping(utf8));
 }
 
 // Ctrl+V: the PC-98 keyboard has no such chord, and CTRL with a letter types
@@ -92,7 +93,7 @@ void paste_clipboard()
     if (!SDL_HasClipboardText()) return;
     char* utf8 = SDL_GetClipboardText();
     if (!utf8) return;
-    type_sjis(sjis_from_utf8(pasted_text(utf8).c_str()));
+    type_sjis(encode_sjis_dropping(pasted_text(utf8)));
     SDL_free(utf8);
 }
 
@@ -177,11 +178,11 @@ void release_held_back_keys()
     input.held_back.clear();
 }
 
-void composition_changed(const char* utf8)
+void preedit_changed(const char* utf8)
 {
-    window_set_composition(sjis_from_utf8(utf8));
-    input.composing = utf8[0] != 0;
-    if (!input.composing) release_held_back_keys();
+    window_set_preedit(encode_sjis_dropping(utf8));
+    input.preediting = utf8[0] != 0;
+    if (!input.preediting) release_held_back_keys();
 }
 
 void handle_event(SDL_Event& event)
@@ -193,24 +194,24 @@ void handle_event(SDL_Event& event)
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (input.composing) {
+        if (input.preediting) {
             input.held_back.push_back(event.key);
         } else {
             handle_key_event(event.key);
         }
         break;
     case SDL_TEXTINPUT:
-        // A commit ends the composition shown. What the input method goes on
-        // composing comes in an editing event of its own; switched off while
-        // composing, Fcitx 5 commits the text and sends none.
-        window_set_composition("");
-        input.composing = false;
+        // A commit ends the pre-edit text shown. What the input method goes on
+        // editing comes in an editing event of its own; switched off while
+        // editing, Fcitx 5 commits the text and sends none.
+        window_set_preedit("");
+        input.preediting = false;
         handle_text(event.text.text);
         release_held_back_keys();
         break;
-    case SDL_TEXTEDITING: composition_changed(event.edit.text); break;
+    case SDL_TEXTEDITING: preedit_changed(event.edit.text); break;
     case SDL_TEXTEDITING_EXT:
-        composition_changed(event.editExt.text);
+        preedit_changed(event.editExt.text);
         SDL_free(event.editExt.text);
         break;
     case SDL_MOUSEBUTTONDOWN:
