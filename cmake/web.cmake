@@ -34,7 +34,8 @@ target_compile_options(diary98-web PRIVATE -include ${web_compat}/wasi_compat.h)
 target_compile_options(diary98-web PRIVATE -Os)
 # A megabyte of stack: the diary's frames (the month's records, the editor's
 # buffers) overrun wasm-ld's 64 KiB into the globals below without a word.
-target_link_options(diary98-web PRIVATE -Wl,-z,stack-size=1048576 -Wl,--strip-debug)
+target_link_options(diary98-web PRIVATE -mexec-model=reactor -Wl,-z,stack-size=1048576
+  -Wl,--strip-debug)
 set_target_properties(diary98-web PROPERTIES OUTPUT_NAME diary98-plain SUFFIX .wasm)
 
 # The waits that suspend the program: the page's sleep and lock, and the

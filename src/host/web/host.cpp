@@ -13,6 +13,7 @@
 #include "host/sdl/composition.h"
 #include "host/sdl/frame_view.h"
 #include "host/sdl/sjis_text.h"
+#include "host/web/exports.h"
 #include "host/web/imports.h"
 #include "machine/host.h"
 #include "machine/machine.h"

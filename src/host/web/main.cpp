@@ -1,11 +1,13 @@
 // The diary in a browser page: the month the address names (?month=YYYY-MM,
-// which the page passes as the first argument) or today's, in the page's
-// folder /data, on a freshly reset machine.
+// which the page passes as an argument) or today's, in the page's folder
+// /data, on a freshly reset machine. --hold-blink is the tests' hook: the
+// blink clock held at its visible phase from the first frame on.
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "app/diary.h"
+#include "host/web/exports.h"
 #include "machine/font.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -16,12 +18,23 @@ constexpr const char* data_folder = "/data";
 constexpr int cannot_start_status = 2;
 }  // namespace
 
+// wasi-libc's entry to main with the page's arguments.
+extern "C" int __main_void();
+
+// The program as a reactor, not a command: wasm-ld would wrap every export
+// of a command in the static constructors and destructors, and the page
+// calls exports while the program waits. The page calls _initialize once,
+// then this.
+extern "C" __attribute__((export_name("web_start"))) void web_start() { host_exit(__main_void()); }
+
 int main(int argc, char** argv)
 {
     MonthOpening opening{};
     std::snprintf(opening.folder, sizeof opening.folder, "%s", data_folder);
-    if (argc > 1) {
-        if (std::optional<Month> month = parse_month(argv[1])) {
+    for (int i = 1; i < argc; i++) {
+        if (std::string(argv[i]) == "--hold-blink") {
+            web_hold_blink(1);
+        } else if (std::optional<Month> month = parse_month(argv[i])) {
             opening.named = true;
             opening.month = *month;
         }
@@ -33,5 +46,5 @@ int main(int argc, char** argv)
     }
     machine_reset();
     diary_reset_state();
-    host_exit(diary_main(opening));
+    return diary_main(opening);
 }
