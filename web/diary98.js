@@ -680,7 +680,8 @@ async function uploadMonth(file) {
   let name = MONTH_NAME.test(file.name) ? file.name : page.openMonth && page.openMonth.slice(DATA.length + 1);
   if (!name) { statusLine.textContent = 'ファイル名から月が分かりません (name the month: noreYYYMM.dat)'; return; }
   const path = DATA + '/' + name;
-  if (page.wasi.files.files.has(path) && !confirm(`${name} を置き換えますか? (replace the month?)`)) return;
+  const kept = page.wasi.files.files.get(path);
+  if (kept && kept.size > 0 && !confirm(`${name} を置き換えますか? (replace the month?)`)) return;
   await transact(page.wasi.files.db, s => s.put({ data: bytes, mtimeMs: Date.now() }, path));
   const m = MONTH_NAME.exec(name);
   const url = new URL(location.href);
