@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { start, openPage, frameOf, pixelsDiffering, reference, replay, scenario, sleep }
   from './lib.mjs';
 
-const SCAN_RETURN = 0x1c;
+const SCAN_RETURN = 0x1c, SCAN_ROLL_UP = 0x36;
 let session;
 before(async () => { session = await start(); });
 after(async () => { await session.close(); });
@@ -22,7 +22,7 @@ async function assertFrame(page, name) {
   assert.equal(differing, 0, `${differing} of 256000 pixels differ from ${name}`);
 }
 
-// Waits until the program has drawn what the keys asked for and sleeps again.
+// Time for the program to draw what the keys asked for and sleep again.
 async function settle(page, ms = 300) {
   await sleep(ms);
 }
@@ -128,6 +128,22 @@ test('a second tab on the month says ERROR CODE 5, the first keeps it', async ()
   const third = await openPage(context, session.url);
   await settle(third, 200);
   await assertFrame(third, 'first-frame.rgba');
+  await context.close();
+});
+
+test('the address names the month, and ROLL UP steps on to the next and says so there', async () => {
+  const context = await newContext();
+  const page = await openPage(context, session.url + '?month=2026-11');
+  await settle(page, 200);
+  await assertFrame(page, 'november.rgba');
+  await page.evaluate(async s => {
+    globalThis.diary98.pc98Key(s, true);
+    await new Promise(r => setTimeout(r, 40));
+    globalThis.diary98.pc98Key(s, false);
+  }, SCAN_ROLL_UP);
+  await settle(page, 300);
+  await assertFrame(page, 'rolled-up.rgba');
+  assert.match(page.url(), /\?month=2026-12$/);
   await context.close();
 });
 

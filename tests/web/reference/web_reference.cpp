@@ -9,6 +9,8 @@
 //   offer.rgba          the next start's offer of that edit
 //   restored.rgba       the month once RETURN took it (復元する)
 //   second-copy.rgba    the month opened while another copy has it
+//   november.rgba       2026-11 named (the page's ?month=2026-11)
+//   rolled-up.rgba      the month ROLL UP steps to from there
 // Frames are 640 x 400 RGBA, composed with the blink clock at its start (the
 // visible phase), as the page shows them while its test hook holds the blink.
 #include <fcntl.h>
@@ -163,6 +165,25 @@ bool second_copy()
     return status != 0 && status != SCRIPT_ENDED;
 }
 
+bool rolled_up_from_november()
+{
+    if (!make_empty_folder("roll")) return false;
+    Script s;
+    s.wait_ms(20).check([] { write_frame("november.rgba"); });
+    s.stroke(SCAN_ROLL_UP).wait_ms(200).check([] { write_frame("rolled-up.rgba"); });
+    int status = run_scripted(s, [] {
+        reset_all_state();
+        machine.have_fixed_date = true;
+        machine.fixed_date = readme_today;
+        MonthOpening opening{};
+        opening.named = true;
+        opening.month = Month{2026, 11};
+        return diary_main(opening);
+    });
+    reset_all_state();
+    return status == SCRIPT_ENDED;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,7 +194,7 @@ int main(int argc, char** argv)
     }
     folder = std::filesystem::absolute(argv[1]).string();
     std::filesystem::create_directories(folder);
-    if (!readme_month() || !recovery() || !second_copy()) {
+    if (!readme_month() || !recovery() || !second_copy() || !rolled_up_from_november()) {
         std::fprintf(stderr, "web_reference: the script host's run did not go as planned\n");
         return 1;
     }
