@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { start, openPage, frameOf, pixelsDiffering, reference, replay, scenario, sleep }
   from './lib.mjs';
 
-const SCAN_RETURN = 0x1c, SCAN_ROLL_UP = 0x36;
+const SCAN_RETURN = 0x1c, SCAN_ROLL_UP = 0x36, SCAN_RIGHT = 0x3c, SCAN_ESC = 0x00;
 let session;
 before(async () => { session = await start(); });
 after(async () => { await session.close(); });
@@ -25,6 +25,16 @@ async function assertFrame(page, name) {
 // Time for the program to draw what the keys asked for and sleep again.
 async function settle(page, ms = 300) {
   await sleep(ms);
+}
+
+// A person's keystroke through the page's key function.
+async function stroke(page, scan) {
+  await page.evaluate(async s => {
+    globalThis.diary98.pc98Key(s, true);
+    await new Promise(r => setTimeout(r, 40));
+    globalThis.diary98.pc98Key(s, false);
+  }, scan);
+  await sleep(40);
 }
 
 async function newContext() {
@@ -136,14 +146,43 @@ test('the address names the month, and ROLL UP steps on to the next and says so 
   const page = await openPage(context, session.url + '?month=2026-11');
   await settle(page, 200);
   await assertFrame(page, 'november.rgba');
-  await page.evaluate(async s => {
-    globalThis.diary98.pc98Key(s, true);
-    await new Promise(r => setTimeout(r, 40));
-    globalThis.diary98.pc98Key(s, false);
-  }, SCAN_ROLL_UP);
+  await stroke(page, SCAN_ROLL_UP);
   await settle(page, 300);
   await assertFrame(page, 'rolled-up.rgba');
   assert.match(page.url(), /\?month=2026-12$/);
+  await context.close();
+});
+
+test('the input method composes over the cell, its commit is typed, and so is a paste without ' +
+     'its line end', async () => {
+  const context = await newContext();
+  const page = await openPage(context, session.url);
+  await stroke(page, SCAN_RIGHT);
+  await stroke(page, SCAN_RIGHT);
+  await stroke(page, SCAN_RETURN);
+  await settle(page, 400);
+  const before = await frameOf(page);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.imeSetComposition', { text: 'にっき', selectionStart: 3, selectionEnd: 3 });
+  await settle(page, 200);
+  assert.ok(pixelsDiffering(await frameOf(page), before) > 0, 'the composition is shown');
+  await cdp.send('Input.insertText', { text: '日記' });
+  await settle(page, 200);
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', '晴れ\n');
+    document.getElementById('keys').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await settle(page, 200);
+  await stroke(page, SCAN_RETURN);
+  await settle(page, 200);
+  await stroke(page, SCAN_ESC);
+  await stroke(page, SCAN_RETURN);
+  await page.waitForFunction(() => globalThis.diary98.ended !== null, { timeout: 5000 });
+  const month = Buffer.from(await page.evaluate(() => globalThis.diary98.monthFile('nore12612.dat')), 'base64');
+  // Day 1's diary text (after the date, the temperature and SEX), in Shift JIS.
+  assert.equal(month.subarray(13, 22).toString('hex'), '93fa8b4c90b082ea00');
   await context.close();
 });
 
