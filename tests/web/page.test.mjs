@@ -22,9 +22,11 @@ async function assertFrame(page, name) {
   assert.equal(differing, 0, `${differing} of 256000 pixels differ from ${name}`);
 }
 
-// Time for the program to draw what the keys asked for and sleep again.
+// Time for the program to take what it was given, then for it to be asleep
+// again: its saves and what it drew are done.
 async function settle(page, ms = 300) {
   await sleep(ms);
+  await page.waitForFunction(() => globalThis.diary98.sleeping, { timeout: 5000 });
 }
 
 // A person's keystroke through the page's key function.

@@ -218,6 +218,21 @@ __attribute__((export_name("web_fit_frame"))) const int* web_fit_frame(int width
     return placed;
 }
 
+// Where the console cursor's cell is in a canvas of width x height, by the
+// window's rule: x, y, width, height. The page keeps its text field there,
+// so that the input method's candidates stand by what is typed.
+__attribute__((export_name("web_cursor_cell"))) const int* web_cursor_cell(int width, int height)
+{
+    CellRect cell = cell_in_window(fit_frame(width, height), machine.text.cursor.column,
+                                   machine.text.cursor.row);
+    static int placed[4];
+    placed[0] = cell.x;
+    placed[1] = cell.y;
+    placed[2] = cell.w;
+    placed[3] = cell.h;
+    return placed;
+}
+
 // The test hook: the blink clock held at its visible phase (or let go).
 __attribute__((export_name("web_hold_blink"))) void web_hold_blink(int held)
 {
