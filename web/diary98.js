@@ -590,7 +590,7 @@ function ended(status) {
   statusLine.textContent = `終了しました${how}: 開き直すにはページを再読み込み (reload to open the diary again)`;
 }
 
-// --- inputs: every one is a PC-98 key, a text or the composition ---------------------
+// --- inputs: every one is a PC-98 key, a text or the pre-edit text ---------------------
 
 const encoder = new TextEncoder();
 const scanOfCode = new Map();
@@ -626,7 +626,7 @@ function typeText(text, pasted = false) {
 
 function compose(text) {
   if (!page.x) return;
-  withText(text, length => page.x.web_composition(length));
+  withText(text, length => page.x.web_preedit(length));
   wakeProgram();
 }
 

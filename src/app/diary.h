@@ -1,12 +1,12 @@
 // The operations of the diary's core: the start-up and key loop, the month
 // file, cursor navigation, stepping between months, the exit menu and the
-// fatal report. Its data is in app/diary_state.h.
+// fatal report. Its data is in screen/diary_state.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "app/diary_state.h"
+#include "screen/diary_state.h"
 
 // Program entry: start-up, the key loop, the exit status.
 int diary_main(const MonthOpening& opening = {});
@@ -120,6 +120,7 @@ void enter_navigation();
 [[noreturn]] void fatal_error(int16_t code);
 // "\nERROR CODE n" and "\nmessage" on standard output.
 void write_error_report(int16_t code);
-// Codes 0..4 as the original has them; 5: the month is open in another copy.
+// Codes 0..3: out of memory and the month file failing to open, to read and
+// to write; 4 has no message; 5: the month is open in another copy.
 constexpr int16_t ERROR_MONTH_IN_USE = 5;
 extern const char* const error_messages[6];

@@ -2,7 +2,7 @@
 // that answers one key at a time on the diary screen, and the normal shutdown
 // that the exit menu runs.
 #include "app/diary.h"
-#include "edit/field_edit.h"
+#include "app/field_edit.h"
 #include "edit/line_editor.h"
 #include "machine/machine.h"
 #include "month/month_store.h"

@@ -4,9 +4,9 @@
 
 #include <map>
 
+#include "commands/csv_file.h"
 #include "commands_fixture.h"
 #include "month/month_store.h"
-#include "tools/csv_file.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 constexpr int SCRIPT_ENDED = -1000;
 
 struct ScriptEvent {
-    enum Kind { Press, Repeat, Release, Type, Mouse, Close, FocusLost, Check } kind = Check;
+    enum Kind { Press, Repeat, Release, Type, Mouse, Close, Check } kind = Check;
     int64_t at_us = 0;
     uint8_t scan = 0;
     std::string bytes;  // Type: Shift JIS
@@ -48,7 +48,6 @@ class Script {
                      const std::string& utf8);  // a key that types: press, text, release
     Script& mouse(bool left, bool right);
     Script& close();
-    Script& focus_lost();
     Script& check(std::function<void()> fn);
 
     const std::vector<ScriptEvent>& events() const { return events_; }

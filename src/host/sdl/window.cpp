@@ -19,9 +19,9 @@
 // linearly into the window, every frame whole.
 #include "host/sdl/window.h"
 
-#include "host/sdl/composition.h"
 #include "host/sdl/desktop_identity.h"
 #include "host/sdl/library_environment.h"
+#include "host/sdl/preedit.h"
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/x11/key_repeat_time.h"
@@ -77,7 +77,7 @@ struct WindowState {
     int prescale = 0;
 
     uint32_t composed[frame_pixels];  // the compositor's own frame, brought up to date in place
-    uint32_t overlaid[frame_pixels];  // that frame with the input method's composition over it
+    uint32_t overlaid[frame_pixels];  // that frame with the input method's pre-edit text over it
     uint32_t shown[frame_pixels];     // what the window shows, or will at the next present
     bool presented_once = false;      // until then the whole frame is taken as changed
     bool present_pending = false;     // shown holds what the window does not show yet
@@ -92,9 +92,9 @@ struct WindowState {
     int view_width = -1, view_height = -1;  // the window size view was fitted to
     Scaler scaler;                          // set up for view
 
-    std::string composition;            // the input method's text being composed (Shift JIS)
-    bool composition_changed = false;   // composition differs from what was last composed
-    bool composition_shown = false;     // the last frame composed has it over the screen
+    std::string preedit;                // the input method's pre-edit text (Shift JIS)
+    bool preedit_changed = false;       // it differs from the one last drawn
+    bool preedit_shown = false;         // the last frame presented has it over the screen
     SDL_Rect input_rect{-1, -1, 0, 0};  // the input method's box as last handed to SDL
 
     bool fullscreen = false;
@@ -560,14 +560,14 @@ void compose(int64_t now_us)
 {
     FrameRect changed = compose_frame_update(state.composed, now_us, state.redrawn);
     const uint32_t* frame = state.composed;
-    bool overlay_stale = changed.width != 0 || state.composition_changed;
-    state.composition_changed = false;
-    if ((!state.composition.empty() || state.composition_shown) && overlay_stale) {
+    bool overlay_stale = changed.width != 0 || state.preedit_changed;
+    state.preedit_changed = false;
+    if ((!state.preedit.empty() || state.preedit_shown) && overlay_stale) {
         std::memcpy(state.overlaid, state.composed, sizeof state.overlaid);
-        if (!state.composition.empty())
-            draw_composition(state.overlaid, state.composition, machine.text.cursor.column,
-                             machine.text.cursor.row);
-        state.composition_shown = !state.composition.empty();
+        if (!state.preedit.empty())
+            draw_preedit(state.overlaid, state.preedit, machine.text.cursor.column,
+                         machine.text.cursor.row);
+        state.preedit_shown = !state.preedit.empty();
         changed = FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
         std::fill(state.redrawn, state.redrawn + TEXT_CELLS, true);
         frame = state.overlaid;
@@ -611,7 +611,7 @@ bool window_open(char* error, size_t error_size)
     // memory. SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses
     // otherwise, and SDL_RENDER_DRIVER draws through that renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Long compositions arrive whole instead of cut at 32 bytes.
+    // Long pre-edit texts arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // The signals that end a session are the host's own (host/common/sudden_end.h),
@@ -707,11 +707,11 @@ void window_toggle_fullscreen()
     window_needs_present();
 }
 
-void window_set_composition(const std::string& sjis)
+void window_set_preedit(const std::string& sjis)
 {
-    if (sjis == state.composition) return;
-    state.composition = sjis;
-    state.composition_changed = true;
+    if (sjis == state.preedit) return;
+    state.preedit = sjis;
+    state.preedit_changed = true;
 }
 
 bool window_is_shown()
