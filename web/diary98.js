@@ -365,7 +365,6 @@ class Wasi {
           }
           if (oflags & TRUNC) { file.size = 0; file.mtimeMs = Date.now(); }
           entry = { path, file, position: 0, append: (fdflags & APPEND) !== 0, dirty: (oflags & (CREAT | TRUNC)) !== 0 };
-          w.page.fileOpened(path);
         }
         const newFd = w.nextFd++;
         w.fds.set(newFd, entry);
@@ -474,7 +473,6 @@ const page = {
   audio: null,
   lastOutput: '',
   output(text) { this.lastOutput += text; console.log(text); },
-  fileOpened() {},
   monthLocked(lockPath) {
     const name = lockPath.slice(DATA.length + 2).replace(/\.lock$/, '');
     const m = MONTH_NAME.exec(name);
