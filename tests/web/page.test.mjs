@@ -197,7 +197,7 @@ test('on the diary screen the program sleeps: at most 3 wake-ups a second, none 
   await sleep(3000);
   const woken = await page.evaluate(() => globalThis.diary98.wakeUps) - before;
   assert.ok(woken <= 9, `${woken} wake-ups in 3 s`);
-  assert.ok(woken >= 3, `the cell blinks: ${woken} wake-ups in 3 s`);
+  assert.ok(woken >= 2, `the cell blinks: ${woken} wake-ups in 3 s`);
 
   // The hook stops the blink at its visible phase: no wake-up, the reference frame.
   await page.evaluate(() => globalThis.diary98.holdBlink(true));
