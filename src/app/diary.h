@@ -55,12 +55,12 @@ void release_month_file();
 // Unsaved edits, kept in the month's recovery file after every edit that
 // changed the month while its texts differ from the month file's (and the
 // file removed when they no longer do), and offered at the next start.
-void remember_month();         // before an edit
-void keep_month_if_changed();  // after it
-void keep_unsaved_month();
+void note_month_before_edit();     // before an edit
+void write_recovery_if_changed();  // after it
+void write_recovery_file();
 bool has_unsaved_month();     // a recovery file's texts differ from the month file's
 void take_unsaved_month();    // its records become the unsaved edits
-void forget_unsaved_month();  // the recovery file goes
+void remove_recovery_file();  // the recovery file goes
 // Asks, before the key loop, whether the unsaved edits of an earlier run are
 // taken or given up.
 void offer_unsaved_month();

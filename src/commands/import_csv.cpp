@@ -282,7 +282,7 @@ std::unique_ptr<MonthStore> open_month(Import& im, const std::string& path, Mont
     std::unique_ptr<MonthStore> store = MonthStore::open(path, month, &error, &im.leftovers);
     if (!store) {
         std::fprintf(stderr, "diary98 import: %s\n", describe(error).c_str());
-    } else if (store->unsaved()) {
+    } else if (store->recovered_edits()) {
         std::fprintf(stderr,
                      _("diary98 import: %s: a diary run that ended early left unsaved edits "
                        "(%s); open the month in the diary first\n"),
