@@ -42,10 +42,8 @@ void free_every_dos_block()
 DosDate dos_get_date()
 {
     if (machine.have_fixed_date) return machine.fixed_date;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return DosDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    HostDate today = host_today();
+    return DosDate{today.year, today.month, today.day};
 }
 
 void dos_write_stdout(const char* sjis)

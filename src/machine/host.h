@@ -1,6 +1,7 @@
 // The whole contract between the machine and a host. Each binary links exactly
-// one host: the window (src/host/sdl) or the test timeline (src/host/script);
-// what every host needs beside its device is the front door (src/host/common).
+// one host: the window (src/host/sdl), the test timeline (src/host/script) or
+// the browser page (src/host/web); what every host needs beside its device is
+// the front door (src/host/common).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,15 @@ int64_t host_now_us();
 // repeat (the line editor's passes), so that a held key's auto-repeat need
 // not wake the host at all.
 void host_wait(int64_t deadline_us, bool wake_on_input);
+
+// Today's date where the user is: the local calendar's (a browser's own, which
+// a WebAssembly C library does not know).
+struct HostDate {
+    int year;   // full year
+    int month;  // 1..12
+    int day;    // 1..31
+};
+HostDate host_today();
 
 // Starts a square wave of frequency_hz for duration_us; a host without sound
 // ignores it. frequency_hz 0 means the pitch the timer last had.

@@ -2,7 +2,9 @@
 // accepted, kept at a sudden end, removed once its edits are saved or given
 // up (month_store.h says the rules).
 #include <fcntl.h>
+#if !defined(__wasi__)
 #include <pthread.h>
+#endif
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -49,6 +51,13 @@ RecoveredEdits recovered;
 // The signals that end a session: the keeper is never seen half changed.
 class EndingSignalsHeld {
   public:
+#if defined(__wasi__)
+    // No signals end a page: nothing to hold off.
+    EndingSignalsHeld() {}
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+};
+#else
     EndingSignalsHeld()
     {
         sigset_t ending;
@@ -63,6 +72,7 @@ class EndingSignalsHeld {
   private:
     sigset_t before_;
 };
+#endif
 
 bool write_kept()
 {

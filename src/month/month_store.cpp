@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#if !defined(__wasi__)
 #include <pthread.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>

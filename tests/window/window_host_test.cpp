@@ -139,6 +139,47 @@ TEST(KeyTable, OnlyTwinKeysShareAPc98Key)
     for (int scan = 0; scan <= 0x53; scan++) EXPECT_TRUE(pc_keys_per_pc98.count(scan)) << scan;
 }
 
+// The browser names a key's place as USB does (KeyboardEvent.code): the page
+// gets the PC-98 key the window gets from the same place, from the same table.
+TEST(KeyTable, BrowserKeyCodesNameTheWindowsKeys)
+{
+    struct Case {
+        const char* code;
+        SDL_Scancode pc;
+    };
+    const Case cases[] = {
+        {"KeyA", SDL_SCANCODE_A},
+        {"Digit0", SDL_SCANCODE_0},
+        {"Enter", SDL_SCANCODE_RETURN},
+        {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
+        {"PageDown", SDL_SCANCODE_PAGEDOWN},
+        {"PageUp", SDL_SCANCODE_PAGEUP},
+        {"IntlYen", SDL_SCANCODE_INTERNATIONAL3},
+        {"IntlRo", SDL_SCANCODE_INTERNATIONAL1},
+        {"Convert", SDL_SCANCODE_INTERNATIONAL4},
+        {"NonConvert", SDL_SCANCODE_INTERNATIONAL5},
+        {"KanaMode", SDL_SCANCODE_INTERNATIONAL2},
+        {"Backslash", SDL_SCANCODE_BACKSLASH},
+        {"Quote", SDL_SCANCODE_APOSTROPHE},
+        {"NumpadEqual", SDL_SCANCODE_KP_EQUALS},
+        {"NumpadComma", SDL_SCANCODE_KP_COMMA},
+        {"F13", SDL_SCANCODE_F13},
+        {"Pause", SDL_SCANCODE_PAUSE},
+        {"PrintScreen", SDL_SCANCODE_PRINTSCREEN},
+        {"ShiftRight", SDL_SCANCODE_RSHIFT},
+        {"AltLeft", SDL_SCANCODE_LALT},
+        {"ControlRight", SDL_SCANCODE_RCTRL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(pc98_scan_of(c.pc), NO_PC98_KEY) << c.code;
+        EXPECT_EQ(pc98_scan_of_key_code(c.code), pc98_scan_of(c.pc)) << c.code;
+    }
+    // Hankaku/Zenkaku is the input method's; a name the table lacks is no key.
+    EXPECT_EQ(pc98_scan_of_key_code("Backquote"), NO_PC98_KEY);
+    EXPECT_EQ(pc98_scan_of_key_code("MetaLeft"), NO_PC98_KEY);
+    EXPECT_EQ(pc98_scan_of_key_code(""), NO_PC98_KEY);
+}
+
 TEST(PastedText, APasteLeavesOutNewlinesAndOtherControlCharacters)
 {
     EXPECT_EQ(pasted_text("36.5\r\n"), "36.5");

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/common/local_date.h"
 #include "host/common/pasted_text.h"
 #include "host/common/sudden_end.h"
 #include "host/sdl/beeper.h"
@@ -361,6 +362,8 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
         }
     }
 }
+
+HostDate host_today() { return local_today(); }
 
 void host_sound(int frequency_hz, int64_t duration_us)
 {
