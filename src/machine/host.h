@@ -1,5 +1,6 @@
 // The whole contract between the machine and a host. Each binary links exactly
-// one host: the window (src/host/sdl) or the test timeline (src/host/script).
+// one host: the window (src/host/sdl), the test timeline (src/host/script) or
+// the browser page (src/host/web).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,15 @@ int64_t host_now_us();
 // wake_on_input is set. Presents a frame when the screen changed or the blink
 // phase turned. Never spins.
 void host_wait(int64_t deadline_us, bool wake_on_input);
+
+// Today's date where the user is: the local calendar's (a browser's own, which
+// a WebAssembly C library does not know).
+struct HostDate {
+    int year;   // full year
+    int month;  // 1..12
+    int day;    // 1..31
+};
+HostDate host_today();
 
 // Starts a square wave of frequency_hz for duration_us; a host without sound
 // ignores it. frequency_hz 0 means the pitch the timer last had.

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "machine/host.h"
 
@@ -249,10 +248,8 @@ void machine_sound_ending_pass(int frequency_hz, int64_t duration_us)
 DosDate dos_get_date()
 {
     if (machine.have_fixed_date) return machine.fixed_date;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return DosDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    HostDate today = host_today();
+    return DosDate{today.year, today.month, today.day};
 }
 
 namespace {

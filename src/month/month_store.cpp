@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#if !defined(__wasi__)
 #include <pthread.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -94,6 +96,13 @@ RecoveredEdits recovered;
 // The signals that end a session: the keeper is never seen half changed.
 class EndingSignalsHeld {
   public:
+#if defined(__wasi__)
+    // No signals end a page: nothing to hold off.
+    EndingSignalsHeld() {}
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+};
+#else
     EndingSignalsHeld()
     {
         sigset_t ending;
@@ -108,6 +117,7 @@ class EndingSignalsHeld {
   private:
     sigset_t before_;
 };
+#endif
 
 bool write_kept()
 {

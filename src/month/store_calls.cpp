@@ -1,5 +1,9 @@
 #include "month/store_calls.h"
 
+#if defined(__wasi__)
+#include "host/web/imports.h"
+#endif
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -88,7 +92,13 @@ int lock(int file)
     if (!allowed(StoreCall::lock)) return -1;
     int result;
     do {
+#if defined(__wasi__)
+        // The page's lock, one holder across the browser's tabs.
+        result = page_lock_file(file);
+        if (result != 0) errno = EWOULDBLOCK;
+#else
         result = flock(file, LOCK_EX | LOCK_NB);
+#endif
     } while (result != 0 && errno == EINTR);
     return result;
 }
@@ -136,8 +146,15 @@ bool write_at(int file, const void* buffer, size_t length, off_t offset)
 int copy_attributes(int file, const struct stat& like)
 {
     if (!allowed(StoreCall::attributes)) return -1;
+#if defined(__wasi__)
+    // A page's files have no owner nor mode.
+    (void)file;
+    (void)like;
+    return 0;
+#else
     if (fchown(file, like.st_uid, like.st_gid) != 0 && errno != EPERM) return -1;
     return fchmod(file, like.st_mode & 0777 & ~S_IWOTH);
+#endif
 }
 
 int sync_file(int file)
@@ -168,7 +185,18 @@ int rename_in(int folder, const char* from, const char* to)
 int rename_without_replacing(int folder, const char* from, const char* to)
 {
     if (!allowed(StoreCall::rename)) return -1;
+#if defined(__wasi__)
+    // One program has the page's folder at a time (its lock): nothing
+    // comes between the look and the rename.
+    struct stat st;
+    if (fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return renameat(folder, from, folder, to);
+#else
     return renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+#endif
 }
 
 int remove_in(int folder, const char* name)

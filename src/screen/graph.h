@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,16 @@ inline std::optional<double> temperature_value(const uint8_t* text)
     size_t size = sizeof(DayRecord::temperature_text);
     if (const void* end = std::memchr(text, 0, size))
         size = static_cast<size_t>(static_cast<const uint8_t*>(end) - text);
+#if defined(__wasi__)
+    // libc++ 19 has no from_chars for double; wasi-libc has the C locale alone,
+    // so its strtod reads a bounded copy just as.
+    char copy[sizeof(DayRecord::temperature_text) + 1] = {};
+    std::memcpy(copy, text, size);
+    char* stop = copy;
+    double read = std::strtod(copy, &stop);
+    if (stop == copy) return std::nullopt;
+    return read;
+#else
     const char* p = reinterpret_cast<const char*>(text);
     const char* const end = p + size;
     while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) p++;
@@ -57,6 +68,7 @@ inline std::optional<double> temperature_value(const uint8_t* text)
         value = tiny ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;
+#endif
 }
 
 // bar_end for a temperature text: BAR_START..BAR_FULL, BAR_START outside

@@ -11,38 +11,9 @@
 #include "app/diary.h"
 #include "host/script/script.h"
 #include "screen/graph.h"
+#include "snapshots/readme_month.h"
 
 namespace {
-
-struct Day {
-    const char* temperature;
-    const char* sex;
-    const char* diary;  // UTF-8
-};
-
-// Twenty days of a cycle: low phase, the dip, the high phase.
-constexpr Day days[] = {
-    {"36.3", "", "生理一日目"},
-    {"36.2", "", ""},
-    {"36.3", "", "少しだるい"},
-    {"36.2", "", ""},
-    {"36.4", "1", ""},
-    {"36.3", "", "晴れ"},
-    {"36.2", "", ""},
-    {"36.3", "", ""},
-    {"36.4", "1", "散歩した"},
-    {"36.3", "", ""},
-    {"36.2", "", ""},
-    {"36.4", "", ""},
-    {"36.0", "1", "体温が下がった"},
-    {"36.6", "", ""},
-    {"36.7", "", "高温期に入る"},
-    {"36.8", "", ""},
-    {"36.7", "1", ""},
-    {"36.8", "", ""},
-    {"36.9", "", "元気"},
-    {"36.8", "", ""},
-};
 
 class SnapshotTest : public ::testing::Test {
   protected:
@@ -63,17 +34,6 @@ class SnapshotTest : public ::testing::Test {
     const std::filesystem::path& directory_ = folder_.path();
 };
 
-// RETURN opens the cell; what is typed is accepted with RETURN, which moves
-// on to the next cell. An empty cell is passed with →.
-void fill_cell(Script& s, const char* utf8)
-{
-    if (!*utf8) {
-        s.stroke(SCAN_RIGHT);
-        return;
-    }
-    s.stroke(SCAN_RETURN).wait_ms(400).type(utf8).wait_ms(60).stroke(SCAN_RETURN).wait_ms(60);
-}
-
 TEST_F(SnapshotTest, AFilledMonthShowsItsBarsAndTexts)
 {
     std::string first_screen = (output_ / "first-screen.png").string();
@@ -81,7 +41,7 @@ TEST_F(SnapshotTest, AFilledMonthShowsItsBarsAndTexts)
     Script s;
     s.wait_ms(20);
     int filled_days = 0;
-    for (const Day& day : days) {
+    for (const ReadmeDay& day : readme_days) {
         fill_cell(s, day.temperature);
         fill_cell(s, day.sex);
         fill_cell(s, day.diary);
@@ -105,7 +65,7 @@ TEST_F(SnapshotTest, AFilledMonthShowsItsBarsAndTexts)
             if (end < 292) {
                 EXPECT_EQ(machine.graphics[middle][end + 1], 0) << "day " << day + 1;
             }
-            EXPECT_EQ(text_row(row, 11, 14), days[day].temperature);
+            EXPECT_EQ(text_row(row, 11, 14), readme_days[day].temperature);
         }
         EXPECT_EQ(text_row(17, 38, 41), to_sjis("元気"));  // day 19, two rows above day 21
         EXPECT_TRUE(write_frame_png(filled));
@@ -114,7 +74,7 @@ TEST_F(SnapshotTest, AFilledMonthShowsItsBarsAndTexts)
     int status = run_scripted(s, [] {
         reset_all_state();
         machine.have_fixed_date = true;
-        machine.fixed_date = DosDate{2026, 12, 20};
+        machine.fixed_date = readme_today;
         return diary_main();
     });
     EXPECT_EQ(status, 0);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/diary.h"
+#include "host/common/local_date.h"
 #include "host/common/tap_keys.h"
 #include "host/script/png.h"
 #include "machine/host.h"
@@ -112,6 +113,9 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
         return;
     }
 }
+
+// Tests that need a date fix the machine's (machine.fixed_date).
+HostDate host_today() { return local_today(); }
 
 void host_sound(int, int64_t) {}
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/common/local_date.h"
 #include "host/sdl/beeper.h"
 #include "host/sdl/key_repeat_time.h"
 #include "host/sdl/key_transitions.h"
@@ -360,6 +361,8 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
         }
     }
 }
+
+HostDate host_today() { return local_today(); }
 
 void host_sound(int frequency_hz, int64_t duration_us)
 {
