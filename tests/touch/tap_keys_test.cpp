@@ -148,15 +148,19 @@ TEST_F(TapTest, ASecondTapOpensTheCellAndItsTextIsStored)
 TEST_F(TapTest, ATapWhileTheEditorOrAMenuIsOpenSendsNothing)
 {
     Script s;
+    s.check([] { EXPECT_FALSE(editing_a_cell(machine.text)) << "the table"; });
     s.stroke(SCAN_RETURN).wait_ms(400).type("36.5");
-    s.check([] { EXPECT_EQ(keys_for_tap(machine.text, diary_x, row_y(9)).count, 0); });
+    s.check([] {
+        EXPECT_TRUE(editing_a_cell(machine.text));
+        EXPECT_EQ(keys_for_tap(machine.text, diary_x, row_y(9)).count, 0);
+    });
     s.touch(diary_x, row_y(9)).wait_us(tap_keys_us).stroke(SCAN_RETURN);
     s.check([] {
         EXPECT_STREQ(reinterpret_cast<const char*>(diary.month_records[0].temperature_text),
                      "36.5");
         expect_shown({5, 1, "01"});
     });
-    s.stroke(SCAN_ESC);
+    s.stroke(SCAN_ESC).check([] { EXPECT_FALSE(editing_a_cell(machine.text)) << "the exit menu"; });
     for (const MissCase& c : {MissCase{"the highlighted cell", sex_x, row_y(5)},
                               MissCase{"another day", diary_x, row_y(9)}})
         s.check([c] {

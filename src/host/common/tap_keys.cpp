@@ -86,3 +86,9 @@ TapKeys keys_for_tap(const TextScreen& screen, int x, int y)
     add_moves(keys, to->column - from->column, SCAN_RIGHT, SCAN_LEFT);
     return keys;
 }
+
+bool editing_a_cell(const TextScreen& screen)
+{
+    return screen.cursor.display && screen.cursor.row >= FIRST_DAY_ROW &&
+           screen.cursor.row <= LAST_DAY_ROW;
+}

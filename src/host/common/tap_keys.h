@@ -33,3 +33,7 @@ struct TapKeys {
 // day cells or while no cell of the table is the screen's only highlight
 // (the editor open, the exit menu asking, a question before a month step).
 TapKeys keys_for_tap(const TextScreen& screen, int x, int y);
+
+// The line editor has a cell open: the text cursor is shown on a day row, as
+// only the editor shows it. A touch screen's own keyboard is wanted then.
+bool editing_a_cell(const TextScreen& screen);
