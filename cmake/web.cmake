@@ -22,7 +22,7 @@ list(FILTER DIARY98_WEB_HOST EXCLUDE REGEX "/make_.*\\.cpp$")
 
 add_executable(diary98-web ${DIARY98_WEB_CORE} ${DIARY98_WEB_HOST}
   src/host/sdl/sjis_text.cpp src/host/sdl/composition.cpp src/host/sdl/frame_view.cpp
-  src/host/common/pc98_keys.cpp ${DIARY98_WEB_TABLES}/sjis_table.cpp)
+  src/host/common/pc98_keys.cpp src/host/common/tap_keys.cpp ${DIARY98_WEB_TABLES}/sjis_table.cpp)
 target_include_directories(diary98-web PRIVATE src)
 target_include_directories(diary98-web SYSTEM AFTER PRIVATE ${web_compat})
 # getpid's stand-in only mixes the temporary files' names.

@@ -7,6 +7,8 @@
 // today ({today: [y, m, d]}) and holds the blink at its visible phase
 // ({holdBlink: true}); globalThis.diary98 lets tests and other inputs in.
 
+import { attachTouch, keepSiteOffline } from './touch.js';
+
 const test = globalThis.diary98Test || {};
 const FRAME_WIDTH = 640, FRAME_HEIGHT = 400;
 const DATA = '/data', SITE = '/site';
@@ -470,6 +472,7 @@ const page = {
   firstFrameMs: null,
   ended: null,             // the exit status once the program ended
   openMonth: null,         // the month file the program has open
+  touch: null,             // the touch row and taps (touch.js)
   waiting: null,           // the wait under way: {resolve, timer}
   audio: null,
   lastOutput: '',
@@ -540,6 +543,7 @@ function present(pixels, x, y, width, height) {
   }
   frameContext.putImageData(new ImageData(rows, width, height), x, y);
   drawScaled();
+  if (page.touch) page.touch.screenChanged();
   page.presents++;
   if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
 }
@@ -696,6 +700,7 @@ document.getElementById('open').addEventListener('change', event => {
 // --- start ---------------------------------------------------------------------------------
 
 async function start() {
+  keepSiteOffline();
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   const [module, glyphs, db] = await Promise.all([
     WebAssembly.compileStreaming(fetch('diary98.wasm')),
@@ -724,6 +729,10 @@ async function start() {
   });
   page.x = instance.exports;
   page.wasi = wasi;
+  page.touch = attachTouch({ program: () => page.x, pc98Key, scanOf, canvas, keys,
+                             bar: document.getElementById('bar'),
+                             row: document.getElementById('touch-row') });
+  await page.touch.ready;
   wasi.memory = instance.exports.memory;
   suspender.attach(instance.exports);
   keys.focus();
@@ -753,6 +762,7 @@ globalThis.diary98 = {
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text);
   },
+  get touch() { return page.touch; },
   holdBlink(held) { page.x.web_hold_blink(held ? 1 : 0); wakeProgram(); },
   // A month file as the browser keeps it, base64, or null.
   async monthFile(name) {
