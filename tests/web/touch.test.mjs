@@ -4,7 +4,11 @@
 // with the network cut after one visit.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, openPage, frameOf, pixelsDiffering, sleep } from './lib.mjs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { serve } from '../../web/serve.mjs';
+import { start, openPage, frameOf, pixelsDiffering, site, sleep } from './lib.mjs';
 
 export const standing = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 export const lying = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
@@ -237,4 +241,54 @@ test('after one visit the page loads and saves with the network cut', async () =
   assert.deepEqual([...day1.subarray(SEX_TEXT, SEX_TEXT + 2)], [0x31, 0]);
   await page.setOfflineMode(false);
   await context.close();
+});
+
+test('a new version of the site waits while a cell is being edited and is taken at the next start',
+     async () => {
+  // A copy of the site of the test's own, to change under the open page.
+  const folder = mkdtempSync(join(tmpdir(), 'diary98-site-'));
+  cpSync(site, folder, { recursive: true });
+  const server = await serve(folder, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await session.browser.createBrowserContext();
+  try {
+    let page = await openPage(context, url, { context, viewport: standing });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const first = await page.evaluate(() => caches.keys());
+    assert.equal(first.length, 1);
+    await page.reload();
+    await page.waitForFunction(() => globalThis.diary98 && globalThis.diary98.touch !== null);
+    await sleep(200);
+    await tapFrame(page, ...cellMiddle(2, 5));
+    await sleep(300);
+    await tapFrame(page, ...cellMiddle(2, 5));
+    await page.waitForFunction(() => document.body.classList.contains('editing'));
+
+    const worker = join(folder, 'service-worker.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/SITE_VERSION = "\w+"/, 'SITE_VERSION = "next"'));
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null,
+                               { timeout: 5000 });
+    // No page of the old version may be open when the new one takes over.
+    assert.equal(await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return navigator.serviceWorker.controller.state === 'activated' && registration.active.state === 'activated' &&
+        registration.waiting.state === 'installed';
+    }), true, 'the new version is installed and waits; the open page keeps its own');
+    assert.equal(await page.evaluate(() => document.body.classList.contains('editing')), true,
+                 'the edit goes on');
+
+    await page.close();
+    page = await openPage(context, url, { context, viewport: standing });
+    await page.waitForFunction(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return registration.waiting === null && (await caches.keys()).includes('diary98-site-next');
+    }, { timeout: 5000 });
+    assert.deepEqual(await page.evaluate(() => caches.keys()), ['diary98-site-next'],
+                     'the next start runs the new version, the old one\'s files gone');
+  } finally {
+    await context.close();
+    server.close();
+    rmSync(folder, { recursive: true });
+  }
 });
