@@ -9,10 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serve } from '../../web/serve.mjs';
 import { start, openPage, frameOf, pixelsDiffering, site, sleep } from './lib.mjs';
+import { standing, lying, CELL_X, CELL_WIDTH, cellMiddle, tapFrame, keyBox, tapKey } from './phone.mjs';
 
-export const standing = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
-export const lying = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
-                       isLandscape: true };
 const MONTH = 'nore12612.dat';
 const RECORD_SIZE = 56, SEX_TEXT = 10;  // where a day's SEX text lies in its record
 const SCAN_DOWN = 0x3d, SCAN_ESC = 0x00, SCAN_RETURN = 0x1c;
@@ -27,30 +25,6 @@ async function phonePage(viewport = standing) {
   await page.waitForFunction(() => globalThis.diary98.touch !== null);
   await sleep(200);
   return { context, page };
-}
-
-// The middle of a table cell on the frame: column 0 temperature, 1 SEX, 2 diary.
-const CELL_X = [80, 128, 296], CELL_WIDTH = [40, 24, 336];
-const cellMiddle = (column, row) => [CELL_X[column] + CELL_WIDTH[column] / 2, (row - 1) * 16 + 8];
-
-async function tapFrame(page, frameX, frameY) {
-  const [x, y] = await page.evaluate((fx, fy) => globalThis.diary98.touch.clientPointOf(fx, fy),
-                                     frameX, frameY);
-  await page.touchscreen.tap(x, y);
-}
-
-async function keyBox(page, label) {
-  const box = await page.evaluate(text => {
-    const button = [...document.querySelectorAll('#touch-row button')].find(b => b.textContent === text);
-    const r = button.getBoundingClientRect();
-    return { x: r.x, y: r.y, width: r.width, height: r.height };
-  }, label);
-  return { ...box, middle: [box.x + box.width / 2, box.y + box.height / 2] };
-}
-
-async function tapKey(page, label) {
-  const [x, y] = (await keyBox(page, label)).middle;
-  await page.touchscreen.tap(x, y);
 }
 
 // The share of a cell's pixels in the colour of a marked blank cell: the
