@@ -53,15 +53,19 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
 
   const running = () => program() !== null;
 
-  function stroke(scan) {
-    strokes = strokes.then(async () => {
-      pc98Key(scan, true);
-      await sleep(STROKE_GAP_MS);
-      pc98Key(scan, false);
-      await sleep(STROKE_GAP_MS);
-    });
+  async function sendStroke(scan) {
+    pc98Key(scan, true);
+    await sleep(STROKE_GAP_MS);
+    pc98Key(scan, false);
+    await sleep(STROKE_GAP_MS);
+  }
+
+  // Strokes go one after another, whatever sent them.
+  function queue(work) {
+    strokes = strokes.then(work).catch(error => console.log('diary98: ' + error.message));
     return strokes;
   }
+  const stroke = scan => queue(() => sendStroke(scan));
 
   // The phone's keyboard comes up only for a field that wants text, and only
   // from a touch: a RETURN that may open a cell lets it come.
@@ -69,6 +73,16 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
     if (!touch) return;
     keys.inputMode = 'text';
     keys.focus({ preventScroll: true });
+  }
+
+  // The keyboard offered for a cell that did not open goes again.
+  function withdrawKeyboard() {
+    if (!touch || editingRow !== 0 || keys.inputMode === 'none') return;
+    keys.inputMode = 'none';
+    if (document.activeElement === keys) {
+      keys.blur();
+      keys.focus({ preventScroll: true });
+    }
   }
 
   // --- the touch row -------------------------------------------------------------
@@ -128,16 +142,32 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
 
   // --- a tap on a cell -------------------------------------------------------------
 
+  function keysForTap([frameX, frameY]) {
+    const x = program();
+    const answer = new Uint8Array(x.memory.buffer, x.web_keys_for_tap(frameX, frameY), 17);
+    return Array.from(answer.subarray(1, 1 + answer[0]));
+  }
+  const opensCell = scans => scans.length === 1 && scans[0] === scanOf('Enter');
+
+  // The point is taken where the finger was now; the keys are decided once
+  // the strokes of earlier taps are in, on the screen they left. The phone's
+  // keyboard can only be offered now, while the touch lasts: for a tap that
+  // opens the cell, or may once the taps before it are done.
+  let tapsWaiting = 0;
   function tapAt(cssX, cssY) {
     const x = program();
     if (!x) return;
     const scale = canvas.width / canvas.clientWidth;
     const placed = new Int32Array(x.memory.buffer, x.web_fit_frame(canvas.width, canvas.height), 4);
-    const [frameX, frameY] = framePoint(cssX, cssY, Array.from(placed), scale);
-    const answer = new Uint8Array(x.memory.buffer, x.web_keys_for_tap(frameX, frameY), 17);
-    const scans = Array.from(answer.subarray(1, 1 + answer[0]));
-    if (scans.length === 1 && scans[0] === scanOf('Enter')) offerKeyboard();
-    for (const scan of scans) stroke(scan);
+    const point = framePoint(cssX, cssY, Array.from(placed), scale);
+    if (tapsWaiting > 0 || opensCell(keysForTap(point))) offerKeyboard();
+    tapsWaiting++;
+    queue(async () => {
+      tapsWaiting--;
+      const scans = keysForTap(point);
+      if (!opensCell(scans)) withdrawKeyboard();
+      for (const scan of scans) await sendStroke(scan);
+    });
   }
 
   canvas.addEventListener('click', event => {
@@ -161,13 +191,8 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
     if (edited === editingRow) return;
     editingRow = edited;
     document.body.classList.toggle('editing', edited !== 0);
-    if (edited !== 0 || !touch) return;
     // The cell is closed: the keyboard goes, the field keeps the focus.
-    keys.inputMode = 'none';
-    if (document.activeElement === keys) {
-      keys.blur();
-      keys.focus({ preventScroll: true });
-    }
+    if (edited === 0) withdrawKeyboard();
   }
 
   // The phone's keyboard covers the lower part of the page without making

@@ -19,9 +19,9 @@ let session;
 before(async () => { session = await start(); });
 after(async () => { await session.close(); });
 
-async function phonePage(viewport = standing) {
+async function phonePage(viewport = standing, beforeLoad = undefined) {
   const context = await session.browser.createBrowserContext();
-  const page = await openPage(context, session.url, { context, viewport });
+  const page = await openPage(context, session.url, { context, viewport, beforeLoad });
   await page.waitForFunction(() => globalThis.diary98.touch !== null);
   await sleep(200);
   return { context, page };
@@ -166,6 +166,45 @@ test('standing, the row is below the frame; lying, beside it; it never covers th
     assert.equal(await page.evaluate(() => visualViewport.scale), 1, `${name}: no zoom`);
     await context.close();
   }
+});
+
+// Headless chromium has no phone keyboard: the visual viewport stands in for
+// one that covers the lower part of the page, as a browser that does not
+// resize the page for its keyboard reports it.
+test('lying, with the phone\'s keyboard up, the edited row of the last day shown and the row\'s ' +
+     'RETURN stay above it', async () => {
+  const { context, page } = await phonePage(lying, () => {
+    const view = new EventTarget();
+    view.covered = 0;
+    Object.defineProperties(view, {
+      width: { get: () => innerWidth }, height: { get: () => innerHeight - view.covered },
+      offsetTop: { get: () => 0 }, offsetLeft: { get: () => 0 }, scale: { get: () => 1 },
+    });
+    Object.defineProperty(window, 'visualViewport', { value: view, configurable: true });
+  });
+  await tapFrame(page, ...cellMiddle(2, 19));
+  await sleep(500);
+  await tapFrame(page, ...cellMiddle(2, 19));
+  await page.waitForFunction(() => document.body.classList.contains('editing'));
+  const keyboardTop = 390 - 200;
+  await page.evaluate(covered => {
+    visualViewport.covered = covered;
+    visualViewport.dispatchEvent(new Event('resize'));
+  }, 200);
+  await sleep(300);
+  const [, rowBottom] = await page.evaluate(() => globalThis.diary98.touch.clientPointOf(400, 19 * 16 - 1));
+  assert.ok(rowBottom <= keyboardTop, `the edited row ends at ${rowBottom}, the keyboard starts at ${keyboardTop}`);
+  const key = await keyBox(page, 'RETURN');
+  assert.ok(key.y + key.height <= keyboardTop, 'RETURN is above the keyboard');
+
+  await page.evaluate(() => {
+    visualViewport.covered = 0;
+    visualViewport.dispatchEvent(new Event('resize'));
+  });
+  await sleep(300);
+  const [, bottom] = await page.evaluate(() => globalThis.diary98.touch.clientPointOf(639, 399));
+  assert.ok(bottom > 340, 'the keyboard gone, the frame takes the height again');
+  await context.close();
 });
 
 test('the manifest installs the diary standalone with its icons', async () => {
