@@ -96,6 +96,9 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
       clearInterval(repeat);
       pc98Key(scan, false);
     };
+    // A key of the row never takes the focus: the field keeps the phone's
+    // keyboard and the keyboard's keys.
+    button.addEventListener('mousedown', event => event.preventDefault());
     button.addEventListener('pointerdown', event => {
       event.preventDefault();
       button.setPointerCapture(event.pointerId);

@@ -76,8 +76,12 @@ test('a tap on day 3\'s SEX cell moves the highlight there; a second tap opens i
     [...document.querySelectorAll('#touch-row button')].find(b => b.textContent === 'BS')).visibility),
   'visible', 'the editor\'s keys are shown');
   await sleep(400);  // the editor settles
-  await page.keyboard.sendCharacter('2');
+  await page.keyboard.sendCharacter('23');
   await sleep(100);
+  await tapKey(page, 'BS');
+  await sleep(100);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keys',
+               'a touch key leaves the phone\'s keyboard where it was');
   await tapKey(page, 'RETURN');
   await page.waitForFunction(() => !document.body.classList.contains('editing'), { timeout: 2000 });
   assert.equal(await page.evaluate(() => document.activeElement.inputMode), 'none',
