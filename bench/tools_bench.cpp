@@ -27,7 +27,7 @@
 #include "screen/graph.h"
 #include "tools/chart.h"
 #include "tools/subcommands.h"
-#include "tools/text_encoding.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 

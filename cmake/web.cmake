@@ -1,39 +1,16 @@
-# The diary in a browser page (scripts/web): the same core, month store and
-# line editor built for wasm32-wasi, with the web host (src/host/web) in
-# place of a window. The glyphs and the Shift JIS table come from the native
-# build (DIARY98_WEB_TABLES), made by the program's own font and conversion
-# code; this build only compiles them in or ships them.
-set(DIARY98_WEB_TABLES "" CACHE PATH "The native build's web tables (glyphs.bin, sjis_table.cpp)")
-if(NOT DIARY98_WEB_TABLES)
-  message(FATAL_ERROR "DIARY98_WEB_TABLES must name the folder scripts/web made the tables in")
-endif()
-
-# What wasi lacks that the program includes (gettext's header): a folder of
-# its own, searched after the sysroot's.
-set(web_compat ${CMAKE_SOURCE_DIR}/src/host/web/compat)
-
-file(GLOB DIARY98_WEB_CORE CONFIGURE_DEPENDS
-  src/machine/*.cpp src/pc98/*.cpp src/screen/*.cpp src/edit/*.cpp src/app/*.cpp
-  src/month/*.cpp src/i18n/*.cpp)
-# The faces come as the table the native font code rendered (src/host/web/glyph_table.cpp).
-list(FILTER DIARY98_WEB_CORE EXCLUDE REGEX "/machine/font\\.cpp$")
+# The diary in a browser page (scripts/web): the layers above, built for
+# wasm32-wasi, with the web host (src/host/web) in place of a window.
 file(GLOB DIARY98_WEB_HOST CONFIGURE_DEPENDS src/host/web/*.cpp)
-list(FILTER DIARY98_WEB_HOST EXCLUDE REGEX "/make_.*\\.cpp$")
-
-add_executable(diary98-web ${DIARY98_WEB_CORE} ${DIARY98_WEB_HOST}
-  src/host/sdl/sjis_text.cpp src/host/sdl/composition.cpp src/host/sdl/frame_view.cpp
-  src/host/common/pc98_keys.cpp src/host/common/tap_keys.cpp ${DIARY98_WEB_TABLES}/sjis_table.cpp)
-target_include_directories(diary98-web PRIVATE src)
-target_include_directories(diary98-web SYSTEM AFTER PRIVATE ${web_compat})
-# getpid's stand-in only mixes the temporary files' names.
-# The signal names the month store holds off (none come in a page).
-target_compile_definitions(diary98-web PRIVATE _WASI_EMULATED_GETPID _WASI_EMULATED_SIGNAL)
-target_link_libraries(diary98-web PRIVATE wasi-emulated-getpid wasi-emulated-signal)
-# The user and the handles wasi has no word for (src/host/web/compat/wasi_compat.h).
-target_compile_options(diary98-web PRIVATE -include ${web_compat}/wasi_compat.h)
-target_compile_options(diary98-web PRIVATE -Os)
+list(FILTER DIARY98_WEB_HOST EXCLUDE REGEX "/(make_.*|converter_table|glyph_table)\\.cpp$")
+# The window host's pure pieces: the composition drawn over the frame and
+# the frame's place in a canvas.
+add_executable(diary98-web ${DIARY98_WEB_HOST}
+  src/host/sdl/composition.cpp src/host/sdl/frame_view.cpp)
+target_link_libraries(diary98-web PRIVATE diary98_diary diary98_front)
 # A megabyte of stack: the diary's frames (the month's records, the editor's
 # buffers) overrun wasm-ld's 64 KiB into the globals below without a word.
+# A reactor: wasm-ld would wrap each export of a command in the static
+# constructors and destructors, and the page calls exports while it waits.
 target_link_options(diary98-web PRIVATE -mexec-model=reactor -Wl,-z,stack-size=1048576
   -Wl,--strip-debug)
 set_target_properties(diary98-web PROPERTIES OUTPUT_NAME diary98-plain SUFFIX .wasm)

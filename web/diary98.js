@@ -462,7 +462,6 @@ const keys = document.getElementById('keys');
 const statusLine = document.getElementById('status');
 const frameCanvas = new OffscreenCanvas(FRAME_WIDTH, FRAME_HEIGHT);
 const frameContext = frameCanvas.getContext('2d');
-let wholeCanvas = null;  // the frame at a whole multiple, for the smooth scale
 
 const page = {
   x: null,                 // the program's exports
@@ -507,31 +506,38 @@ function pageWait(timeoutUs) {
   });
 }
 
-function drawScaled() {
+// The canvas holds the frame at a whole multiple of its dots, and the page
+// shows it at the size the window's rule gives (frame_view.h): as it is
+// where that is a whole multiple, else smoothly down from the next whole
+// multiple up (sharp edges, square dots). Only the rectangle that changed
+// is drawn again.
+const view = { scale: 0 };
+
+function layout() {
   const ratio = window.devicePixelRatio || 1;
-  const width = Math.round(canvas.clientWidth * ratio), height = Math.round(canvas.clientHeight * ratio);
-  if (canvas.width !== width || canvas.height !== height) { canvas.width = width; canvas.height = height; }
+  const box = canvas.parentElement;
+  const width = Math.round(box.clientWidth * ratio), height = Math.round(box.clientHeight * ratio);
   const placed = new Int32Array(page.x.memory.buffer, page.x.web_fit_frame(width, height), 5);
   const [x, y, w, h, sixteenths] = placed;
-  const context = canvas.getContext('2d');
-  context.fillStyle = '#000';
-  context.fillRect(0, 0, width, height);
-  if (w === 0) return;
-  if (sixteenths % 16 === 0) {
-    context.imageSmoothingEnabled = false;
-    context.drawImage(frameCanvas, x, y, w, h);
-    return;
+  const scale = Math.max(1, Math.ceil(sixteenths / 16));
+  canvas.style.left = `${x / ratio}px`;
+  canvas.style.top = `${y / ratio}px`;
+  canvas.style.width = `${w / ratio}px`;
+  canvas.style.height = `${h / ratio}px`;
+  canvas.style.imageRendering = sixteenths % 16 === 0 ? 'pixelated' : 'auto';
+  if (scale !== view.scale) {
+    view.scale = scale;
+    canvas.width = FRAME_WIDTH * scale;
+    canvas.height = FRAME_HEIGHT * scale;
+    view.context = canvas.getContext('2d');
+    view.context.imageSmoothingEnabled = false;
+    if (page.presents) drawRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
   }
-  // Sharp edges, square dots: the next whole multiple up, then smoothly down.
-  const whole = Math.max(1, Math.ceil(sixteenths / 16));
-  if (!wholeCanvas || wholeCanvas.width !== FRAME_WIDTH * whole)
-    wholeCanvas = new OffscreenCanvas(FRAME_WIDTH * whole, FRAME_HEIGHT * whole);
-  const wc = wholeCanvas.getContext('2d');
-  wc.imageSmoothingEnabled = false;
-  wc.drawImage(frameCanvas, 0, 0, wholeCanvas.width, wholeCanvas.height);
-  context.imageSmoothingEnabled = true;
-  context.imageSmoothingQuality = 'medium';
-  context.drawImage(wholeCanvas, x, y, w, h);
+}
+
+function drawRect(x, y, width, height) {
+  const k = view.scale;
+  view.context.drawImage(frameCanvas, x, y, width, height, x * k, y * k, width * k, height * k);
 }
 
 function present(pixels, x, y, width, height) {
@@ -542,10 +548,12 @@ function present(pixels, x, y, width, height) {
     rows.set(new Uint8ClampedArray(memory, start, width * 4), row * width * 4);
   }
   frameContext.putImageData(new ImageData(rows, width, height), x, y);
-  drawScaled();
+  if (!view.scale) layout();
+  drawRect(x, y, width, height);
   if (page.touch) page.touch.screenChanged();
   page.presents++;
-  if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+  page.lastPresentMs = performance.now();
+  if (page.firstFrameMs === null) page.firstFrameMs = page.lastPresentMs;
 }
 
 function sound(frequency, durationUs) {
@@ -649,7 +657,7 @@ keys.addEventListener('paste', event => {
 });
 keys.addEventListener('blur', () => { if (page.x) { page.x.web_release_all(); wakeProgram(); } });
 canvas.addEventListener('mousedown', event => { event.preventDefault(); keys.focus(); });
-window.addEventListener('resize', () => { if (page.x) drawScaled(); });
+window.addEventListener('resize', () => { if (page.x) layout(); });
 
 // --- the month as a file: out to the desktop and back ------------------------------
 
@@ -684,7 +692,8 @@ async function uploadMonth(file) {
   let name = MONTH_NAME.test(file.name) ? file.name : page.openMonth && page.openMonth.slice(DATA.length + 1);
   if (!name) { statusLine.textContent = 'ファイル名から月が分かりません (name the month: noreYYYMM.dat)'; return; }
   const path = DATA + '/' + name;
-  if (page.wasi.files.files.has(path) && !confirm(`${name} を置き換えますか? (replace the month?)`)) return;
+  const kept = page.wasi.files.files.get(path);
+  if (kept && kept.size > 0 && !confirm(`${name} を置き換えますか? (replace the month?)`)) return;
   await transact(page.wasi.files.db, s => s.put({ data: bytes, mtimeMs: Date.now() }, path));
   const m = MONTH_NAME.exec(name);
   const url = new URL(location.href);
@@ -753,6 +762,7 @@ globalThis.diary98 = {
   get wakeUps() { return page.wakeUps; },
   get presents() { return page.presents; },
   get firstFrameMs() { return page.firstFrameMs; },
+  get lastPresentMs() { return page.lastPresentMs; },
   get ended() { return page.ended; },
   get output() { return page.lastOutput; },
   // The frame last shown, RGBA, as base64 (for the tests).

@@ -34,13 +34,10 @@ export function isTouchDevice() {
   return matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 }
 
-// A point of the canvas (CSS pixels from its corner) on the 640 x 400 frame,
-// as the frame is placed there: placed = [x, y, width, height] in canvas
-// pixels, scale = canvas pixels per CSS pixel.
-export function framePoint(cssX, cssY, placed, scale) {
-  const [x, y, width, height] = placed;
-  return [Math.floor((cssX * scale - x) * FRAME_WIDTH / width),
-          Math.floor((cssY * scale - y) * FRAME_HEIGHT / height)];
+// A point of the canvas (CSS pixels from its corner) on the 640 x 400 frame:
+// the canvas is the frame, at whatever size the page gave it.
+export function framePoint(cssX, cssY, box) {
+  return [Math.floor(cssX * FRAME_WIDTH / box.width), Math.floor(cssY * FRAME_HEIGHT / box.height)];
 }
 
 // program(): the program's exports once it runs; pc98Key(scan, down, repeat):
@@ -157,12 +154,9 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
   // keyboard can only be offered now, while the touch lasts: for a tap that
   // opens the cell, or may once the taps before it are done.
   let tapsWaiting = 0;
-  function tapAt(cssX, cssY) {
-    const x = program();
-    if (!x) return;
-    const scale = canvas.width / canvas.clientWidth;
-    const placed = new Int32Array(x.memory.buffer, x.web_fit_frame(canvas.width, canvas.height), 4);
-    const point = framePoint(cssX, cssY, Array.from(placed), scale);
+  function tapAt(cssX, cssY, box) {
+    if (!running()) return;
+    const point = framePoint(cssX, cssY, box);
     if (tapsWaiting > 0 || opensCell(keysForTap(point))) offerKeyboard();
     tapsWaiting++;
     queue(async () => {
@@ -175,7 +169,7 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
 
   canvas.addEventListener('click', event => {
     const box = canvas.getBoundingClientRect();
-    tapAt(event.clientX - box.left, event.clientY - box.top);
+    tapAt(event.clientX - box.left, event.clientY - box.top, box);
   });
 
   // --- the phone's keyboard ----------------------------------------------------------
@@ -225,13 +219,9 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
   // Where a point of the frame is on the page, in CSS pixels (for the tests'
   // taps).
   function clientPointOf(frameX, frameY) {
-    const x = program();
-    const scale = canvas.width / canvas.clientWidth;
-    const [px, py, width, height] = new Int32Array(
-      x.memory.buffer, x.web_fit_frame(canvas.width, canvas.height), 4);
     const box = canvas.getBoundingClientRect();
-    return [box.left + (px + (frameX + 0.5) * width / FRAME_WIDTH) / scale,
-            box.top + (py + (frameY + 0.5) * height / FRAME_HEIGHT) / scale];
+    return [box.left + (frameX + 0.5) * box.width / FRAME_WIDTH,
+            box.top + (frameY + 0.5) * box.height / FRAME_HEIGHT];
   }
 
   return { screenChanged, ready, clientPointOf, get editingRow() { return editingRow; } };

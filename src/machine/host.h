@@ -1,6 +1,7 @@
 // The whole contract between the machine and a host. Each binary links exactly
 // one host: the window (src/host/sdl), the test timeline (src/host/script) or
-// the browser page (src/host/web).
+// the browser page (src/host/web); what every host needs beside its device is
+// the front door (src/host/common).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,13 @@ int64_t host_now_us();
 // arrives meanwhile into the machine. Returns early after an input when
 // wake_on_input is set. Presents a frame when the screen changed or the blink
 // phase turned. Never spins.
+//
+// Of the machine's state a host's wait reads two fields beside what it
+// feeds in (machine.h): machine.keyboard.input_serial, bumped by every
+// input the machine took, to tell that one came; and
+// machine.keyboard.repeats_wake, false while the program reads no key
+// repeat (the line editor's passes), so that a held key's auto-repeat need
+// not wake the host at all.
 void host_wait(int64_t deadline_us, bool wake_on_input);
 
 // Today's date where the user is: the local calendar's (a browser's own, which

@@ -3,8 +3,6 @@
 // deadline or the next input.
 #include "machine/machine.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <cstring>
 
 #include "machine/host.h"
+#include "sjis/shift_jis.h"
 
 Machine machine;
 
@@ -252,40 +251,11 @@ DosDate dos_get_date()
     return DosDate{today.year, today.month, today.day};
 }
 
-namespace {
-
-// Shift JIS to the terminal's UTF-8; bytes iconv cannot take pass through.
-void write_utf8(const char* sjis, size_t length)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fwrite(sjis, 1, length, stdout);
-        return;
-    }
-    char out[1024];
-    char* in = const_cast<char*>(sjis);
-    size_t in_left = length;
-    while (in_left > 0) {
-        char* o = out;
-        size_t o_left = sizeof out;
-        size_t r = iconv(cd, &in, &in_left, &o, &o_left);
-        std::fwrite(out, 1, sizeof out - o_left, stdout);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            std::fputc('?', stdout);
-            in++;
-            in_left--;
-        }
-    }
-    iconv_close(cd);
-}
-
-}  // namespace
-
 void dos_write_stdout(const char* sjis)
 {
     size_t length = std::strlen(sjis);
     machine.stdout_log.insert(machine.stdout_log.end(), sjis, sjis + length);
-    write_utf8(sjis, length);
+    std::fputs(decode_sjis_marking(std::string_view(sjis, length)).c_str(), stdout);
     std::fflush(stdout);
 }
 

@@ -2,7 +2,7 @@
 
 #include <csv.h>
 
-#include "tools/text_encoding.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "i18n/i18n.h"
 #include "screen/graph.h"
-#include "tools/text_encoding.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "tools/month_folder.h"
 #include "tools/output_file.h"
 #include "tools/subcommands.h"
-#include "tools/text_encoding.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 

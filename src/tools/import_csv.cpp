@@ -36,7 +36,7 @@
 #include "tools/ending_signals.h"
 #include "tools/month_folder.h"
 #include "tools/subcommands.h"
-#include "tools/text_encoding.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // module and never starts the machine or opens a window. They run in a
 // program of their own, diary98-tools (tools_main.cpp), which diary98 hands
 // its command line: the window's program then maps none of their libraries
-// at its start. The table of their names and usage lines
-// (subcommand_table.cpp) is in both programs.
+// at its start. The table of their names and usage lines is the front
+// door's (host/common/subcommand_table.h), in both programs.
 #pragma once
 
 #include <getopt.h>
@@ -13,23 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "host/common/subcommand_table.h"
+
 // Exit statuses of every subcommand.
 constexpr int EXIT_DONE = 0;        // everything asked was done
 constexpr int EXIT_INCOMPLETE = 1;  // something was damaged, refused, left out or not written
 constexpr int EXIT_USAGE = 2;       // the command line itself was wrong; nothing was done
 
-struct Subcommand {
-    const char* name;
-    const char* synopsis;  // the usage line after "diary98 "
-    const char* summary;   // one line for the program's --help, in English (_() translates it)
-};
-extern const Subcommand subcommands[3];
-
-// The subcommands' part of the program's --help: each one's usage and summary.
-std::string subcommands_help();
-
-// The subcommand the program's first argument names, or nullptr.
-const Subcommand* find_subcommand(const char* name);
 // Runs the subcommand that argv[1] names; argv[0] is the program. In
 // diary98-tools only.
 int run_subcommand(const Subcommand& command, int argc, char** argv);

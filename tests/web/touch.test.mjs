@@ -140,7 +140,7 @@ test('standing, the row is below the frame; lying, beside it; it never covers th
       const keys = [...document.querySelectorAll('#touch-row button')].map(b => b.getBoundingClientRect());
       return { frame: { left, top, right, bottom }, row: { left: row.left, top: row.top },
                smallest: Math.min(...keys.map(k => Math.min(k.width, k.height))),
-               canvas: canvas.getBoundingClientRect().toJSON() };
+               screen: document.getElementById('screen').getBoundingClientRect().toJSON() };
     });
     const name = viewport === standing ? 'standing' : 'lying';
     assert.ok(layout.smallest >= 44, `${name}: the smallest key is ${layout.smallest} px`);
@@ -151,7 +151,7 @@ test('standing, the row is below the frame; lying, beside it; it never covers th
                 `${name}: the frame is the phone's width`);
     } else {
       assert.ok(layout.row.left >= layout.frame.right, `${name}: the row is beside the frame`);
-      assert.ok(layout.canvas.height - (layout.frame.bottom - layout.frame.top) < 25 / viewport.deviceScaleFactor,
+      assert.ok(layout.screen.height - (layout.frame.bottom - layout.frame.top) < 25 / viewport.deviceScaleFactor,
                 `${name}: the frame is the screen's height`);
     }
 

@@ -1,5 +1,5 @@
 // The window host's own pieces that need no display: the PC to PC-98 key
-// table, text conversion for the console, where the frame sits, how it is
+// table, a paste's text, where the frame sits, how it is
 // scaled and how an input method's composition is drawn over it.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 #include <set>
 #include <vector>
 
+#include "host/common/pasted_text.h"
 #include "host/script/script.h"
 #include "host/sdl/composition.h"
 #include "host/sdl/frame_view.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/scaler.h"
-#include "host/sdl/sjis_text.h"
 #include "machine/font.h"
 #include "machine/machine.h"
 
@@ -139,29 +139,48 @@ TEST(KeyTable, OnlyTwinKeysShareAPc98Key)
     for (int scan = 0; scan <= 0x53; scan++) EXPECT_TRUE(pc_keys_per_pc98.count(scan)) << scan;
 }
 
-TEST(ConsoleText, Utf8BecomesShiftJisCharacterByCharacter)
+// The browser names a key's place as USB does (KeyboardEvent.code): the page
+// gets the PC-98 key the window gets from the same place, from the same table.
+TEST(KeyTable, BrowserKeyCodesNameTheWindowsKeys)
 {
     struct Case {
-        const char* utf8;
-        std::string sjis;
+        const char* code;
+        SDL_Scancode pc;
     };
     const Case cases[] = {
-        {"36.5", "36.5"},
-        {"", ""},
-        {"\xe3\x81\x82", "\x82\xa0"},  // あ
-        {"\xef\xbd\xb1", "\xb1"},      // ｱ, half-width: one byte
-        {"\xe3\x80\x9c", "\x81\x60"},  // 〜 wave dash
-        {"\xef\xbd\x9e", "\x81\x60"},  // ～ full-width tilde
-        {"a\xf0\x9f\x98\x80z", "az"},  // an emoji has no Shift JIS form
-        {"\xe6\x97\xa5\xf0\xa0\x80\x8b\xe4\xbb\x98", "\x93\xfa\x95\x74"},  // 日𠀋付
-        {"\x80q", "q"},      // a stray continuation byte
-        {"x\xe3\x81", "x"},  // a sequence cut off at the end
+        {"KeyA", SDL_SCANCODE_A},
+        {"Digit0", SDL_SCANCODE_0},
+        {"Enter", SDL_SCANCODE_RETURN},
+        {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
+        {"PageDown", SDL_SCANCODE_PAGEDOWN},
+        {"PageUp", SDL_SCANCODE_PAGEUP},
+        {"IntlYen", SDL_SCANCODE_INTERNATIONAL3},
+        {"IntlRo", SDL_SCANCODE_INTERNATIONAL1},
+        {"Convert", SDL_SCANCODE_INTERNATIONAL4},
+        {"NonConvert", SDL_SCANCODE_INTERNATIONAL5},
+        {"KanaMode", SDL_SCANCODE_INTERNATIONAL2},
+        {"Backslash", SDL_SCANCODE_BACKSLASH},
+        {"Quote", SDL_SCANCODE_APOSTROPHE},
+        {"NumpadEqual", SDL_SCANCODE_KP_EQUALS},
+        {"NumpadComma", SDL_SCANCODE_KP_COMMA},
+        {"F13", SDL_SCANCODE_F13},
+        {"Pause", SDL_SCANCODE_PAUSE},
+        {"PrintScreen", SDL_SCANCODE_PRINTSCREEN},
+        {"ShiftRight", SDL_SCANCODE_RSHIFT},
+        {"AltLeft", SDL_SCANCODE_LALT},
+        {"ControlRight", SDL_SCANCODE_RCTRL},
     };
-    for (const Case& c : cases) EXPECT_EQ(sjis_from_utf8(c.utf8), c.sjis) << c.utf8;
-    EXPECT_EQ(sjis_from_utf8("\xe8\x82\xb2\xe5\x85\x90\xef\xbc\x86"), to_sjis("育児＆"));
+    for (const Case& c : cases) {
+        EXPECT_NE(pc98_scan_of(c.pc), NO_PC98_KEY) << c.code;
+        EXPECT_EQ(pc98_scan_of_key_code(c.code), pc98_scan_of(c.pc)) << c.code;
+    }
+    // Hankaku/Zenkaku is the input method's; a name the table lacks is no key.
+    EXPECT_EQ(pc98_scan_of_key_code("Backquote"), NO_PC98_KEY);
+    EXPECT_EQ(pc98_scan_of_key_code("MetaLeft"), NO_PC98_KEY);
+    EXPECT_EQ(pc98_scan_of_key_code(""), NO_PC98_KEY);
 }
 
-TEST(SjisText, APasteLeavesOutNewlinesAndOtherControlCharacters)
+TEST(PastedText, APasteLeavesOutNewlinesAndOtherControlCharacters)
 {
     EXPECT_EQ(pasted_text("36.5\r\n"), "36.5");
     EXPECT_EQ(pasted_text("good\nday\tto\x7f you"), "gooddayto you");

@@ -35,9 +35,9 @@ constexpr KeyPlace key_places[] = {
     {0x25, "Digit8", 0x08},
     {0x26, "Digit9", 0x09},
     {0x27, "Digit0", 0x0A},
-    {0x2D, "Minus", 0x0B}, // - =
-    {0x2E, "Equal", 0x0C}, // ^ ~ (JIS), = + (US)
-    {0x89, "IntlYen", 0x0D}, // yen |
+    {0x2D, "Minus", 0x0B},    // - =
+    {0x2E, "Equal", 0x0C},    // ^ ~ (JIS), = + (US)
+    {0x89, "IntlYen", 0x0D},  // yen |
     {0x2A, "Backspace", 0x0E},
     {0x2B, "Tab", 0x0F},
     {0x14, "KeyQ", 0x10},
@@ -50,8 +50,8 @@ constexpr KeyPlace key_places[] = {
     {0x0C, "KeyI", 0x17},
     {0x12, "KeyO", 0x18},
     {0x13, "KeyP", 0x19},
-    {0x2F, "BracketLeft", 0x1A}, // @ `
-    {0x30, "BracketRight", 0x1B}, // [ {
+    {0x2F, "BracketLeft", 0x1A},   // @ `
+    {0x30, "BracketRight", 0x1B},  // [ {
     {0x28, "Enter", 0x1C},
     {0x58, "NumpadEnter", 0x1C},
     {0x04, "KeyA", 0x1D},
@@ -63,10 +63,10 @@ constexpr KeyPlace key_places[] = {
     {0x0D, "KeyJ", 0x23},
     {0x0E, "KeyK", 0x24},
     {0x0F, "KeyL", 0x25},
-    {0x33, "Semicolon", 0x26}, // ; +
-    {0x34, "Quote", 0x27}, // : *
-    {0x31, "Backslash", 0x28}, // ] } (X11 and browsers report the JIS key here)
-    {0x32, "Backslash", 0x28}, // ] } (USB reports it here)
+    {0x33, "Semicolon", 0x26},  // ; +
+    {0x34, "Quote", 0x27},      // : *
+    {0x31, "Backslash", 0x28},  // ] } (X11 and browsers report the JIS key here)
+    {0x32, "Backslash", 0x28},  // ] } (USB reports it here)
     {0x1D, "KeyZ", 0x29},
     {0x1B, "KeyX", 0x2A},
     {0x06, "KeyC", 0x2B},
@@ -77,19 +77,19 @@ constexpr KeyPlace key_places[] = {
     {0x36, "Comma", 0x30},
     {0x37, "Period", 0x31},
     {0x38, "Slash", 0x32},
-    {0x87, "IntlRo", 0x33}, // _ (ro)
+    {0x87, "IntlRo", 0x33},  // _ (ro)
     {0x2C, "Space", 0x34},
-    {0x8A, "Convert", 0x35}, // XFER: Henkan
-    {0x4E, "PageDown", 0x36}, // ROLL UP
-    {0x4B, "PageUp", 0x37}, // ROLL DOWN
+    {0x8A, "Convert", 0x35},   // XFER: Henkan
+    {0x4E, "PageDown", 0x36},  // ROLL UP
+    {0x4B, "PageUp", 0x37},    // ROLL DOWN
     {0x49, "Insert", 0x38},
     {0x4C, "Delete", 0x39},
     {0x52, "ArrowUp", 0x3A},
     {0x50, "ArrowLeft", 0x3B},
     {0x4F, "ArrowRight", 0x3C},
     {0x51, "ArrowDown", 0x3D},
-    {0x4A, "Home", 0x3E}, // HOME/CLR
-    {0x4D, "End", 0x3F}, // HELP
+    {0x4A, "Home", 0x3E},  // HOME/CLR
+    {0x4D, "End", 0x3F},   // HELP
     {0x56, "NumpadSubtract", 0x40},
     {0x54, "NumpadDivide", 0x41},
     {0x5F, "Numpad7", 0x42},
@@ -107,14 +107,14 @@ constexpr KeyPlace key_places[] = {
     {0x62, "Numpad0", 0x4E},
     {0x85, "NumpadComma", 0x4F},
     {0x63, "NumpadDecimal", 0x50},
-    {0x8B, "NonConvert", 0x51}, // NFER: Muhenkan
+    {0x8B, "NonConvert", 0x51},  // NFER: Muhenkan
     {0x44, "F11", 0x52},
     {0x45, "F12", 0x53},
     {0x68, "F13", 0x54},
     {0x69, "F14", 0x55},
     {0x6A, "F15", 0x56},
-    {0x48, "Pause", 0x60}, // STOP
-    {0x46, "PrintScreen", 0x61}, // COPY
+    {0x48, "Pause", 0x60},        // STOP
+    {0x46, "PrintScreen", 0x61},  // COPY
     {0x3A, "F1", 0x62},
     {0x3B, "F2", 0x63},
     {0x3C, "F3", 0x64},
@@ -128,8 +128,8 @@ constexpr KeyPlace key_places[] = {
     {0xE1, "ShiftLeft", 0x70},
     {0xE5, "ShiftRight", 0x70},
     {0x39, "CapsLock", 0x71},
-    {0x88, "KanaMode", 0x72}, // KANA: Katakana/Hiragana
-    {0x47, "ScrollLock", 0x72}, // KANA on boards without that key
+    {0x88, "KanaMode", 0x72},    // KANA: Katakana/Hiragana
+    {0x47, "ScrollLock", 0x72},  // KANA on boards without that key
     {0xE2, "AltLeft", 0x73},
     {0xE6, "AltRight", 0x73},
     {0xE0, "ControlLeft", 0x74},
@@ -149,7 +149,7 @@ constexpr std::array<int16_t, usage_count> build_table()
 
 constexpr std::array<int16_t, usage_count> pc98_scan_table = build_table();
 
-static_assert(pc98_scan_table[0x4E] == 0x36);          // Page Down: ROLL UP
+static_assert(pc98_scan_table[0x4E] == 0x36);         // Page Down: ROLL UP
 static_assert(pc98_scan_table[0x35] == NO_PC98_KEY);  // hankaku/zenkaku: the input method's
 
 }  // namespace

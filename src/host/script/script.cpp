@@ -1,8 +1,6 @@
 // The script host: host_wait() replays the timeline on a virtual clock.
 #include "host/script/script.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -13,6 +11,7 @@
 #include "host/script/png.h"
 #include "machine/host.h"
 #include "machine/jis.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 
@@ -249,25 +248,13 @@ int64_t script_sleeps_to_deadline() { return sleeps_to_deadline; }
 
 // --- texts and frames -----------------------------------------------------------------
 
-namespace {
-std::string convert(const std::string& text, const char* to, const char* from)
+std::string to_sjis(const std::string& utf8)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
-    std::string out(text.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t in_left = text.size();
-    char* o = out.data();
-    size_t o_left = out.size();
-    size_t r = iconv(cd, &in, &in_left, &o, &o_left);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1)) throw std::runtime_error("text cannot be converted");
-    out.resize(out.size() - o_left);
-    return out;
+    EncodedText encoded = encode_sjis(utf8);
+    if (encoded.not_utf8 || !encoded.unconvertible.empty())
+        throw std::runtime_error("text cannot be converted");
+    return encoded.sjis;
 }
-}  // namespace
-
-std::string to_sjis(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
 
 std::string text_row(int row, int first, int last)
 {

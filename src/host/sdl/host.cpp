@@ -15,17 +15,18 @@
 #include <vector>
 
 #include "host/common/local_date.h"
+#include "host/common/pasted_text.h"
+#include "host/common/sudden_end.h"
 #include "host/sdl/beeper.h"
-#include "host/sdl/key_repeat_time.h"
-#include "host/sdl/key_transitions.h"
 #include "host/sdl/keymap.h"
-#include "host/sdl/sjis_text.h"
-#include "host/sdl/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
-#include "host/sdl/window_copy.h"
+#include "host/sdl/x11/key_repeat_time.h"
+#include "host/sdl/x11/key_transitions.h"
+#include "host/sdl/x11/window_copy.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void type_sjis(const std::string& sjis)
 void handle_text(const char* utf8)
 {
     if (input.modifiers_at_last_key & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
-    type_sjis(sjis_from_utf8(utf8));
+    type_sjis(encode_sjis_dropping(utf8));
 }
 
 // Ctrl+V: the PC-98 keyboard has no such chord, and CTRL with a letter types
@@ -93,7 +94,7 @@ void paste_clipboard()
     if (!SDL_HasClipboardText()) return;
     char* utf8 = SDL_GetClipboardText();
     if (!utf8) return;
-    type_sjis(sjis_from_utf8(pasted_text(utf8).c_str()));
+    type_sjis(encode_sjis_dropping(pasted_text(utf8)));
     SDL_free(utf8);
 }
 
@@ -180,7 +181,7 @@ void release_held_back_keys()
 
 void composition_changed(const char* utf8)
 {
-    window_set_composition(sjis_from_utf8(utf8));
+    window_set_composition(encode_sjis_dropping(utf8));
     input.composing = utf8[0] != 0;
     if (!input.composing) release_held_back_keys();
 }

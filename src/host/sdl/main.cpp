@@ -9,18 +9,19 @@
 
 #include "app/diary.h"
 #include "host/common/cache_folder.h"
+#include "host/common/command_line.h"
 #include "host/common/data_home.h"
 #include "host/common/message_catalog.h"
-#include "host/sdl/command_line.h"
-#include "host/sdl/subcommand_program.h"
-#include "host/sdl/sudden_end.h"
+#include "host/common/subcommand_program.h"
+#include "host/common/subcommand_table.h"
+#include "host/common/sudden_end.h"
 #include "host/sdl/trace.h"
 #include "host/sdl/window.h"
+#include "host/sdl/x11/display_watch.h"
 #include "i18n/i18n.h"
 #include "machine/font.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "tools/subcommands.h"
 
 namespace {
 // The program could not start: no font, no display or no data folder.
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "diary98: %s\n", error);
         return cannot_start_status;
     }
-    sudden_end_watch_display();
+    display_watch_start();
     machine_reset();
     diary_reset_state();
     int status = diary_main(opening_of(line.choice));

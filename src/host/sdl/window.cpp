@@ -21,12 +21,12 @@
 
 #include "host/sdl/composition.h"
 #include "host/sdl/desktop_identity.h"
-#include "host/sdl/key_repeat_time.h"
-#include "host/sdl/key_transitions.h"
 #include "host/sdl/library_environment.h"
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
-#include "host/sdl/window_copy.h"
+#include "host/sdl/x11/key_repeat_time.h"
+#include "host/sdl/x11/key_transitions.h"
+#include "host/sdl/x11/window_copy.h"
 #include "i18n/i18n.h"
 
 #include <SDL.h>
@@ -614,7 +614,7 @@ bool window_open(char* error, size_t error_size)
     // Long compositions arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    // The signals that end a session are the host's own (sudden_end.cpp),
+    // The signals that end a session are the host's own (host/common/sudden_end.h),
     // not quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is a request the diary answers with its exit menu,

@@ -9,14 +9,15 @@
 #include <cstring>
 #include <string>
 
+#include "host/common/pasted_text.h"
 #include "host/common/pc98_keys.h"
 #include "host/sdl/composition.h"
 #include "host/sdl/frame_view.h"
-#include "host/sdl/sjis_text.h"
 #include "host/web/exports.h"
 #include "host/web/imports.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "sjis/shift_jis.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ void host_wait(int64_t deadline_us, bool wake_on_input)
     bool look = true;
     for (;;) {
         int64_t now = host_now_us();
-        if (look || page.look_again || (page.next_blink_at != NO_DEADLINE && now >= page.next_blink_at))
+        if (look || page.look_again ||
+            (page.next_blink_at != NO_DEADLINE && now >= page.next_blink_at))
             refresh(now);
         look = page.look_again = false;
         if ((wake_on_input && machine.keyboard.input_serial != inputs_at_start) ||
@@ -183,14 +185,15 @@ __attribute__((export_name("web_release_all"))) void web_release_all()
 __attribute__((export_name("web_type"))) void web_type(int length, int pasted)
 {
     std::string utf8(page.text_buffer, static_cast<size_t>(length));
-    std::string sjis = sjis_from_utf8(pasted ? pasted_text(utf8.c_str()).c_str() : utf8.c_str());
+    std::string sjis = encode_sjis_dropping(pasted ? pasted_text(utf8.c_str()) : utf8);
     keyboard_type(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size());
 }
 
 // The input method's composition (UTF-8 in the text buffer; 0 bytes: none).
 __attribute__((export_name("web_composition"))) void web_composition(int length)
 {
-    std::string sjis = sjis_from_utf8(std::string(page.text_buffer, static_cast<size_t>(length)).c_str());
+    std::string sjis =
+        encode_sjis_dropping(std::string_view(page.text_buffer, static_cast<size_t>(length)));
     if (sjis == page.composition) return;
     page.composition = sjis;
     page.composition_changed = page.look_again = true;
@@ -223,5 +226,8 @@ __attribute__((export_name("web_hold_blink"))) void web_hold_blink(int held)
 }
 
 // The frame last given to the page (RGBA), for the tests.
-__attribute__((export_name("web_shown_frame"))) const uint32_t* web_shown_frame() { return page.shown; }
+__attribute__((export_name("web_shown_frame"))) const uint32_t* web_shown_frame()
+{
+    return page.shown;
+}
 }

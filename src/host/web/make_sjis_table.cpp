@@ -1,6 +1,6 @@
 // Writes sjis_table.cpp for the page (host/web/sjis_table.h): glibc's CP932
-// both ways, asked character by character, so that the page converts as the
-// desktop program does.
+// both ways and its SHIFT_JIS (JIS X 0208 alone) one way, asked character by
+// character, so that the page converts as the desktop program does.
 #include <iconv.h>
 
 #include <cstdint>
@@ -63,18 +63,23 @@ int main(int argc, char** argv)
         return 2;
     }
     iconv_t to_unicode = iconv_open("UTF-16LE", "CP932");
+    iconv_t jis_to_unicode = iconv_open("UTF-16LE", "SHIFT_JIS");
     iconv_t to_cp932 = iconv_open("CP932", "UTF-16LE");
-    if (to_unicode == reinterpret_cast<iconv_t>(-1) || to_cp932 == reinterpret_cast<iconv_t>(-1)) {
+    if (to_unicode == reinterpret_cast<iconv_t>(-1) || to_cp932 == reinterpret_cast<iconv_t>(-1) ||
+        jis_to_unicode == reinterpret_cast<iconv_t>(-1)) {
         std::fprintf(stderr, "make_sjis_table: this C library has no CP932\n");
         return 1;
     }
-    std::vector<uint16_t> single(256), pairs;
-    for (int byte = 0; byte < 256; byte++) single[byte] = decoded(to_unicode, std::string(1, char(byte)));
+    std::vector<uint16_t> single(256), pairs, jis_pairs;
+    for (int byte = 0; byte < 256; byte++)
+        single[byte] = decoded(to_unicode, std::string(1, char(byte)));
     for (int lead = CP932_FIRST_LEAD; lead <= CP932_LAST_LEAD; lead++)
-        for (int trail = CP932_FIRST_TRAIL; trail <= CP932_LAST_TRAIL; trail++)
-            pairs.push_back(single[lead] != CP932_NONE
-                                ? CP932_NONE
-                                : decoded(to_unicode, std::string{char(lead), char(trail)}));
+        for (int trail = CP932_FIRST_TRAIL; trail <= CP932_LAST_TRAIL; trail++) {
+            std::string bytes{char(lead), char(trail)};
+            bool lead_byte = single[lead] == CP932_NONE;
+            pairs.push_back(lead_byte ? decoded(to_unicode, bytes) : CP932_NONE);
+            jis_pairs.push_back(lead_byte ? decoded(jis_to_unicode, bytes) : CP932_NONE);
+        }
     FILE* out = std::fopen(argv[1], "w");
     if (!out) {
         std::perror(argv[1]);
@@ -87,6 +92,10 @@ int main(int argc, char** argv)
                 "extern const uint16_t cp932_double_byte[(CP932_LAST_LEAD - CP932_FIRST_LEAD + 1) "
                 "* CP932_TRAILS]",
                 pairs);
+    write_array(out,
+                "extern const uint16_t jis_double_byte[(CP932_LAST_LEAD - CP932_FIRST_LEAD + 1) "
+                "* CP932_TRAILS]",
+                jis_pairs);
     std::fprintf(out, "extern const UnicodeToCp932 unicode_to_cp932[] = {\n");
     size_t count = 0;
     for (uint32_t code = 0; code < 0x10000; code++) {

@@ -15,6 +15,9 @@ extern const uint16_t cp932_single_byte[256];
 // The code point of each two-byte character by lead and trail; CP932_NONE for none.
 extern const uint16_t cp932_double_byte[(CP932_LAST_LEAD - CP932_FIRST_LEAD + 1) * CP932_TRAILS];
 
+// The same by JIS X 0208 alone (glibc's SHIFT_JIS).
+extern const uint16_t jis_double_byte[(CP932_LAST_LEAD - CP932_FIRST_LEAD + 1) * CP932_TRAILS];
+
 struct UnicodeToCp932 {
     uint16_t unicode;
     uint16_t cp932;  // one byte below 100h, else lead << 8 | trail

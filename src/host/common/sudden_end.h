@@ -5,6 +5,10 @@
 // there and whole, to say so (or that it could not be kept) on standard
 // error, and to end as such an end is expected to: by the same signal, or
 // with status 1 for the display.
+//
+// The signals and the standard descriptors are POSIX's
+// (sudden_end_signals.cpp): a host on a platform without them leaves that
+// file out and calls the rest as it is.
 #pragma once
 
 // Before anything else opens a file: a descriptor 0..2 closed at launch gets
@@ -14,8 +18,10 @@
 // ending the program (the dispositions carry over to the subcommands'
 // program); the ending signals get their handler.
 void sudden_end_prepare();
-// After the window is open: a lost display connection ends the run here
-// instead of in the display library.
-void sudden_end_watch_display();
 // The display went away (or the desktop session ended).
 [[noreturn]] void sudden_end_display_lost();
+
+// Keeps what is unsaved and says where, as "diary98: <why><detail>; the
+// unsaved edits are kept in ..."; nothing when nothing was typed. Safe in a
+// signal handler: it writes with write(2) alone.
+void sudden_end_report(const char* why, const char* detail);

@@ -14,7 +14,7 @@
 // Events are caught as Xlib converts them from the wire, before SDL reads
 // them (Xlib's hook for extensions, XESetWireToEvent). The keys down are
 // forgotten when the focus moves, as their releases may go elsewhere.
-#include "host/sdl/key_repeat_time.h"
+#include "host/sdl/x11/key_repeat_time.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(DIARY98_WITH_X11)
 

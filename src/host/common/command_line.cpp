@@ -1,4 +1,4 @@
-#include "host/sdl/command_line.h"
+#include "host/common/command_line.h"
 
 #include "host/common/data_home.h"
 #include "i18n/i18n.h"

@@ -1,4 +1,4 @@
-#include "tools/subcommands.h"
+#include "host/common/subcommand_table.h"
 
 #include <cstring>
 #include <string>

@@ -1,18 +1,13 @@
-#include "host/sdl/sudden_end.h"
-
+// The POSIX half of the sudden end: the ending signals and the standard
+// descriptors.
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
-#include "month/month_store.h"
-
-#ifdef DIARY98_WITH_X11
-#include <X11/Xlib.h>
-#endif
+#include "host/common/sudden_end.h"
 
 namespace {
 
@@ -31,35 +26,6 @@ const char* signal_name(int signal_number)
     }
 }
 
-// Plain write(2): this runs in a signal handler.
-void say(const char* text)
-{
-    size_t length = std::strlen(text);
-    while (length > 0) {
-        ssize_t n = write(STDERR_FILENO, text, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        length -= static_cast<size_t>(n);
-    }
-}
-
-// "diary98: ended by SIGTERM; the unsaved edits are kept in .nore12612.dat.unsaved ..."
-// Nothing when nothing was typed: such an end loses nothing.
-void report_unsaved(const char* why, const char* detail)
-{
-    const char* where = "";
-    SuddenEnd end = month_store_secure_unsaved(&where);
-    if (end == SuddenEnd::nothing_unsaved) return;
-    say("diary98: ");
-    say(why);
-    say(detail);
-    say(end == SuddenEnd::kept ? "; the unsaved edits are kept in "
-                               : "; the unsaved edits could not be kept in ");
-    say(where);
-    say(end == SuddenEnd::kept ? " and offered at the next start\n" : "\n");
-}
-
 void on_ending_signal(int signal_number)
 {
     // The month belongs to the main thread: another thread that took the
@@ -68,7 +34,7 @@ void on_ending_signal(int signal_number)
         pthread_kill(main_thread, signal_number);
         return;
     }
-    report_unsaved("ended by ", signal_name(signal_number));
+    sudden_end_report("ended by ", signal_name(signal_number));
     // Raised again with its default action, it ends the process once this
     // handler returns, as that signal ends it: the parent sees so.
     signal(signal_number, SIG_DFL);
@@ -84,10 +50,6 @@ void open_if_closed(int descriptor)
         close(opened);
     }
 }
-
-#ifdef DIARY98_WITH_X11
-int on_display_lost(Display*) { sudden_end_display_lost(); }
-#endif
 
 }  // namespace
 
@@ -106,18 +68,4 @@ void sudden_end_prepare()
     for (int s : ending_signals) sigaddset(&action.sa_mask, s);
     action.sa_flags = SA_RESTART;
     for (int s : ending_signals) sigaction(s, &action, nullptr);
-}
-
-void sudden_end_watch_display()
-{
-#ifdef DIARY98_WITH_X11
-    XSetIOErrorHandler(on_display_lost);
-#endif
-}
-
-void sudden_end_display_lost()
-{
-    report_unsaved("the display connection was lost", "");
-    // Not exit(): nothing may talk to the display again on the way out.
-    _exit(1);
 }

@@ -1,4 +1,4 @@
-#include "host/sdl/window_copy.h"
+#include "host/sdl/x11/window_copy.h"
 
 #include <SDL_syswm.h>
 

@@ -1,4 +1,4 @@
-#include "host/sdl/subcommand_program.h"
+#include "host/common/subcommand_program.h"
 
 #include <unistd.h>
 

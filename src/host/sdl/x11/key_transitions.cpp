@@ -11,7 +11,7 @@
 // Raw events come from every keyboard, whichever window has the focus;
 // they are heard only while the diary's window has it and one of its keys
 // repeats, and are never looked into.
-#include "host/sdl/key_transitions.h"
+#include "host/sdl/x11/key_transitions.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(DIARY98_WITH_X11)
 
