@@ -553,7 +553,11 @@ function present(pixels, x, y, width, height) {
   if (page.touch) page.touch.screenChanged();
   page.presents++;
   page.lastPresentMs = performance.now();
-  if (page.firstFrameMs === null) page.firstFrameMs = page.lastPresentMs;
+  if (page.firstFrameMs === null) {
+    page.firstFrameMs = page.lastPresentMs;
+    // Once the diary is up: the worker's copy of the site waits for the page's own loads.
+    keepSiteOffline();
+  }
 }
 
 function sound(frequency, durationUs) {
@@ -709,7 +713,6 @@ document.getElementById('open').addEventListener('change', event => {
 // --- start ---------------------------------------------------------------------------------
 
 async function start() {
-  keepSiteOffline();
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   const [module, glyphs, db] = await Promise.all([
     WebAssembly.compileStreaming(fetch('diary98.wasm')),

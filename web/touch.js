@@ -29,6 +29,8 @@ const CODE_OF_UNPLACED_KEY = {
 };
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+// Asked for as the page loads, beside the program.
+const touchKeysLoading = fetch('touch_keys.json').then(response => response.json());
 
 export function isTouchDevice() {
   return matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
@@ -210,7 +212,7 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
   }
 
   if (touch) keys.inputMode = 'none';
-  const ready = fetch('touch_keys.json').then(response => response.json()).then(loaded => {
+  const ready = touchKeysLoading.then(loaded => {
     table = loaded;
     buildRow();
     showRow(localStorage.getItem(HIDDEN_KEY) === null ? touch : localStorage.getItem(HIDDEN_KEY) === 'no');
