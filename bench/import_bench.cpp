@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/subcommands.h"
 #include "month/month_format.h"
-#include "tools/subcommands.h"
 
 // --- the heap the import holds ----------------------------------------------------
 

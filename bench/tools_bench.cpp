@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/chart.h"
+#include "commands/subcommands.h"
 #include "instruction_counter.h"
 #include "month/month_format.h"
-#include "screen/graph.h"
-#include "tools/chart.h"
-#include "tools/subcommands.h"
+#include "month/temperature_scale.h"
 #include "sjis/shift_jis.h"
 
 namespace {

@@ -2,10 +2,10 @@
 # wasm32-wasi, with the web host (src/host/web) in place of a window.
 file(GLOB DIARY98_WEB_HOST CONFIGURE_DEPENDS src/host/web/*.cpp)
 list(FILTER DIARY98_WEB_HOST EXCLUDE REGEX "/(make_.*|converter_table|glyph_table)\\.cpp$")
-# The window host's pure pieces: the composition drawn over the frame and
+# The window host's pure pieces: the pre-edit text drawn over the frame and
 # the frame's place in a canvas.
 add_executable(diary98-web ${DIARY98_WEB_HOST}
-  src/host/sdl/composition.cpp src/host/sdl/frame_view.cpp)
+  src/host/sdl/preedit.cpp src/host/sdl/frame_view.cpp)
 target_link_libraries(diary98-web PRIVATE diary98_diary diary98_front)
 # A megabyte of stack: the diary's frames (the month's records, the editor's
 # buffers) overrun wasm-ld's 64 KiB into the globals below without a word.

@@ -1,9 +1,8 @@
 // A CSV of arbitrary bytes, read as diary98 import reads it (in pieces, within
-// limits, UTF-8 or else Shift JIS): nothing may crash, and the days it takes must go out and come back
-// unchanged. They are written into new months as the import writes them,
-// exported, and that CSV imported again into new months: every one of its
-// rows is taken, the months are byte for byte the first ones and their
-// export is the same text. No exported cell is one a spreadsheet would run
+// limits, UTF-8 or else Shift JIS): nothing may crash, and the days it takes must go out and come
+// back unchanged. They are written into new months as the import writes them, exported, and that
+// CSV imported again into new months: every one of its rows is taken, the months are byte for byte
+// the first ones and their export is the same text. No exported cell is one a spreadsheet would run
 // as a formula.
 #include <array>
 #include <cstdint>
@@ -15,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/csv_file.h"
-#include "tools/diary_csv.h"
+#include "commands/csv_file.h"
+#include "commands/diary_csv.h"
 
 namespace {
 
@@ -36,7 +35,8 @@ using Months = std::map<Month, Records>;
 std::vector<CsvDay> read_days(std::string_view csv, size_t piece, int* refusals)
 {
     CsvDayReader days([&](int, const std::string&) { (*refusals)++; });
-    CsvReader reader(limits, [&](CsvRow&& row) { days.take(row); }, CsvText::utf8_or_cp932);
+    CsvReader reader(
+        limits, [&](CsvRow&& row) { days.take(row); }, CsvText::utf8_or_cp932);
     bool going = true;
     for (size_t at = 0; going && at < csv.size(); at += piece)
         going = reader.feed(csv.substr(at, piece));

@@ -137,12 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (readable) {
         if (store->recovery_note() != RecoveryNote::none) fail("a recovery file not taken");
         // Edits the month file holds already are no edits: their file goes.
-        bool offered = store->unsaved() != nullptr;
+        bool offered = store->recovered_edits() != nullptr;
         if (offered != std::filesystem::exists(recovery_name))
             fail("edits offered without their file, or a file of no edits kept");
     } else {
         if (store->recovery_note() != RecoveryNote::moved_aside) fail("no note of a damaged file");
-        if (store->unsaved()) fail("edits offered from a damaged file");
+        if (store->recovered_edits()) fail("edits offered from a damaged file");
         std::vector<std::string> names = names_here();
         std::string aside;
         for (const std::string& name : names)
@@ -154,11 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Recovery goes on: an edit kept now is offered at the next open.
     MonthImage kept;
     for (size_t i = 0; i < kept.size(); i++) kept[i] = static_cast<uint8_t>(i * 13 + 5);
-    if (store->keep(kept, &error) != StoreStatus::done) fail(describe(error).c_str());
+    if (store->write_recovery(kept, &error) != StoreStatus::done) fail(describe(error).c_str());
     store.reset();
     store = MonthStore::open(month_name, december, &error);
-    if (!store || !store->unsaved() || *store->unsaved() != kept) fail("the kept edit was lost");
-    store->forget();
+    if (!store || !store->recovered_edits() || *store->recovered_edits() != kept)
+        fail("the kept edit was lost");
+    store->remove_recovery();
     store->close();
     if (read_whole(month_name) != std::string(reinterpret_cast<char*>(month), sizeof month))
         fail("the month file changed");

@@ -16,7 +16,7 @@ const sleep = ms => new Promise(r => setTimeout(r, ms));
 function launch() {
   // Chromium refuses to start as root with its sandbox.
   return puppeteer.launch({ executablePath: process.env.DIARY98_CHROMIUM || '/usr/bin/chromium',
-                            headless: true, args: ['--no-sandbox', '--no-first-run'] });
+                            headless: true, args: ['--no-sandbox', '--no-first-run', '--disable-dev-shm-usage'] });
 }
 
 // CPU seconds of the browser's processes (the browser and its children).

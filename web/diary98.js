@@ -13,6 +13,7 @@ const test = globalThis.diary98Test || {};
 const FRAME_WIDTH = 640, FRAME_HEIGHT = 400;
 const DATA = '/data', SITE = '/site';
 const MONTH_NAME = /^nore(\d{3})(\d{2})\.dat$/;
+const MONTH_FILE_SIZE = 1736;
 
 // --- the page's files: a folder kept in IndexedDB, one in memory ----------------
 
@@ -366,7 +367,6 @@ class Wasi {
           }
           if (oflags & TRUNC) { file.size = 0; file.mtimeMs = Date.now(); }
           entry = { path, file, position: 0, append: (fdflags & APPEND) !== 0, dirty: (oflags & (CREAT | TRUNC)) !== 0 };
-          w.page.fileOpened(path);
         }
         const newFd = w.nextFd++;
         w.fds.set(newFd, entry);
@@ -476,7 +476,6 @@ const page = {
   audio: null,
   lastOutput: '',
   output(text) { this.lastOutput += text; console.log(text); },
-  fileOpened() {},
   monthLocked(lockPath) {
     const name = lockPath.slice(DATA.length + 2).replace(/\.lock$/, '');
     const m = MONTH_NAME.exec(name);
@@ -535,6 +534,18 @@ function layout() {
   }
 }
 
+// The text field stands on the cursor's cell, where the input method puts
+// its candidates.
+function followCursor() {
+  const ratio = window.devicePixelRatio || 1;
+  const box = canvas.parentElement;
+  const cell = new Int32Array(page.x.memory.buffer,
+    page.x.web_cursor_cell(Math.round(box.clientWidth * ratio), Math.round(box.clientHeight * ratio)), 4);
+  keys.style.left = `${cell[0] / ratio}px`;
+  keys.style.top = `${cell[1] / ratio}px`;
+  keys.style.height = `${Math.max(1, cell[3] / ratio)}px`;
+}
+
 function drawRect(x, y, width, height) {
   const k = view.scale;
   view.context.drawImage(frameCanvas, x, y, width, height, x * k, y * k, width * k, height * k);
@@ -550,6 +561,7 @@ function present(pixels, x, y, width, height) {
   frameContext.putImageData(new ImageData(rows, width, height), x, y);
   if (!view.scale) layout();
   drawRect(x, y, width, height);
+  followCursor();
   if (page.touch) page.touch.screenChanged();
   page.presents++;
   page.lastPresentMs = performance.now();
@@ -580,10 +592,11 @@ function today() {
 
 function ended(status) {
   page.ended = status;
-  statusLine.textContent = status === 0 ? '終了しました (ended)' : `終了しました (status ${status})`;
+  const how = status === 0 ? '' : ` (status ${status})`;
+  statusLine.textContent = `終了しました${how}: 開き直すにはページを再読み込み (reload to open the diary again)`;
 }
 
-// --- inputs: every one is a PC-98 key, a text or the composition ---------------------
+// --- inputs: every one is a PC-98 key, a text or the pre-edit text ---------------------
 
 const encoder = new TextEncoder();
 const scanOfCode = new Map();
@@ -606,6 +619,7 @@ function scanOf(code) {
 // other input (a touch key) call it.
 function pc98Key(scan, down, repeat = false) {
   if (!page.x || page.ended !== null) return;
+  startAudio();
   page.x.web_pc98_key(scan, down ? 1 : 0, repeat ? 1 : 0);
   wakeProgram();
 }
@@ -618,7 +632,7 @@ function typeText(text, pasted = false) {
 
 function compose(text) {
   if (!page.x) return;
-  withText(text, length => page.x.web_composition(length));
+  withText(text, length => page.x.web_preedit(length));
   wakeProgram();
 }
 
@@ -634,7 +648,6 @@ function startAudio() {
 }
 
 keys.addEventListener('keydown', event => {
-  startAudio();
   if (event.isComposing || event.keyCode === 229) return;
   const scan = scanOf(event.code);
   if (scan < 0) return;
@@ -693,6 +706,10 @@ function downloadMonth() {
 // month (else the month on the screen), and the page opens it.
 async function uploadMonth(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
+  if (bytes.length !== MONTH_FILE_SIZE) {
+    statusLine.textContent = `月のファイルではありません (a month file has ${MONTH_FILE_SIZE} bytes)`;
+    return;
+  }
   let name = MONTH_NAME.test(file.name) ? file.name : page.openMonth && page.openMonth.slice(DATA.length + 1);
   if (!name) { statusLine.textContent = 'ファイル名から月が分かりません (name the month: noreYYYMM.dat)'; return; }
   const path = DATA + '/' + name;
@@ -763,6 +780,8 @@ async function start() {
 globalThis.diary98 = {
   pc98Key, typeText, compose,
   get wakeUps() { return page.wakeUps; },
+  // The program sleeps in a wait (not in a save): what it was given it has done.
+  get sleeping() { return page.waiting !== null; },
   get presents() { return page.presents; },
   get firstFrameMs() { return page.firstFrameMs; },
   get lastPresentMs() { return page.lastPresentMs; },

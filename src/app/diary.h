@@ -1,12 +1,12 @@
 // The operations of the diary's core: the start-up and key loop, the month
 // file, cursor navigation, stepping between months, the exit menu and the
-// fatal report. Its data is in app/diary_state.h.
+// fatal report. Its data is in screen/diary_state.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "app/diary_state.h"
+#include "screen/diary_state.h"
 
 // Program entry: start-up, the key loop, the exit status.
 int diary_main(const MonthOpening& opening = {});
@@ -55,12 +55,12 @@ void release_month_file();
 // Unsaved edits, kept in the month's recovery file after every edit that
 // changed the month while its texts differ from the month file's (and the
 // file removed when they no longer do), and offered at the next start.
-void remember_month();         // before an edit
-void keep_month_if_changed();  // after it
-void keep_unsaved_month();
+void note_month_before_edit();     // before an edit
+void write_recovery_if_changed();  // after it
+void write_recovery_file();
 bool has_unsaved_month();     // a recovery file's texts differ from the month file's
 void take_unsaved_month();    // its records become the unsaved edits
-void forget_unsaved_month();  // the recovery file goes
+void remove_recovery_file();  // the recovery file goes
 // Asks, before the key loop, whether the unsaved edits of an earlier run are
 // taken or given up.
 void offer_unsaved_month();
@@ -120,6 +120,7 @@ void enter_navigation();
 [[noreturn]] void fatal_error(int16_t code);
 // "\nERROR CODE n" and "\nmessage" on standard output.
 void write_error_report(int16_t code);
-// Codes 0..4 as the original has them; 5: the month is open in another copy.
+// Codes 0..3: out of memory and the month file failing to open, to read and
+// to write; 4 has no message; 5: the month is open in another copy.
 constexpr int16_t ERROR_MONTH_IN_USE = 5;
 extern const char* const error_messages[6];

@@ -213,7 +213,7 @@ void offer_unsaved_month()
 {
     if (!has_unsaved_month()) {
         // A recovery file whose texts are the month file's holds no edit.
-        forget_unsaved_month();
+        remove_recovery_file();
         return;
     }
     show_menu(unsaved_question);
@@ -224,7 +224,7 @@ void offer_unsaved_month()
         // shorter than the one it replaces leaves nothing of it behind.
         draw_month();
     } else {
-        forget_unsaved_month();
+        remove_recovery_file();
         blank_help_area();
     }
 }

@@ -2,7 +2,7 @@
 // that answers one key at a time on the diary screen, and the normal shutdown
 // that the exit menu runs.
 #include "app/diary.h"
-#include "edit/field_edit.h"
+#include "app/field_edit.h"
 #include "edit/line_editor.h"
 #include "machine/machine.h"
 #include "month/month_store.h"
@@ -120,9 +120,9 @@ int16_t run_key_loop()
         case KEY_HOME_CLR: go_to_today(); break;
         case KEY_RETURN:
             mark_current_cell(STYLE_PLAIN);
-            remember_month();
+            note_month_before_edit();
             edit_field();
-            keep_month_if_changed();
+            write_recovery_if_changed();
             break;
         // ROLL UP turns the page forward, as it scrolls a text forward.
         case KEY_ROLL_UP:

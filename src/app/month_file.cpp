@@ -5,8 +5,9 @@
 //
 // The month store (month/month_store.h) does every file operation: the
 // atomic save, the month's lock, the recovery file of unsaved edits, the
-// checks of links and file types. Here the diary asks it to load, save, keep
-// and forget its month, and turns what goes wrong into the diary's reports.
+// checks of links and file types. Here the diary asks it to load and save its
+// month, to write and remove its recovery file, and turns what goes wrong
+// into the diary's reports.
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace {
 
 std::unique_ptr<MonthStore> month_store;  // the open month: its file, lock and recovery file
 DayRecord records_before_edit[MONTH_RECORDS];
-bool keep_failure_reported = false;
+bool recovery_failure_reported = false;
 
 MonthBytes records_bytes()
 {
@@ -80,7 +81,7 @@ void take_loaded_month()
     std::memcpy(diary.month_records, month_store->loaded().data(), MONTH_FILE_SIZE);
     // An empty file is what a first run of the month cut short leaves: a new month.
     prepare_month(month_store->is_new());
-    month_store->keep_at_sudden_end(records_now);
+    month_store->write_recovery_at_sudden_end(records_now);
     const std::string& report = month_store->recovery_report();
     for (size_t start = 0; start < report.size();) {
         size_t end = std::min(report.find('\n', start), report.size());
@@ -202,7 +203,7 @@ void close_month_file()
 {
     if (!month_store) return;
     // Both ways out of the exit menu settle the unsaved edits: saved, or given up.
-    month_store->forget();
+    month_store->remove_recovery();
     month_store->close();
     month_store.reset();
 }
@@ -210,44 +211,45 @@ void close_month_file()
 void release_month_file()
 {
     month_store.reset();
-    keep_failure_reported = false;
+    std::memset(records_before_edit, 0, sizeof records_before_edit);
+    recovery_failure_reported = false;
     recovery_notice_reset();
 }
 
-void remember_month()
+void note_month_before_edit()
 {
     std::memcpy(records_before_edit, diary.month_records, sizeof records_before_edit);
 }
 
-void keep_month_if_changed()
+void write_recovery_if_changed()
 {
     // Kept while the texts differ from the month file's, and only then: an
     // edit that puts them back leaves nothing to offer after a sudden end.
-    if (!month_has_unsaved_edits()) return forget_unsaved_month();
+    if (!month_has_unsaved_edits()) return remove_recovery_file();
     if (std::memcmp(records_before_edit, diary.month_records, sizeof records_before_edit) == 0)
         return;
-    keep_unsaved_month();
+    write_recovery_file();
     show_recovery_notice();
 }
 
-void keep_unsaved_month()
+void write_recovery_file()
 {
     if (!month_store) return;
     StoreError error;
-    if (month_store->keep(records_bytes(), &error) == StoreStatus::done) {
-        keep_failure_reported = false;
-    } else if (!keep_failure_reported) {
+    if (month_store->write_recovery(records_bytes(), &error) == StoreStatus::done) {
+        recovery_failure_reported = false;
+    } else if (!recovery_failure_reported) {
         report_on_stderr(error, _("; the unsaved edits are not kept until the next save"));
         report_recovery_notice(NOTICE_CANNOT_KEEP);
-        keep_failure_reported = true;
+        recovery_failure_reported = true;
     }
 }
 
 bool has_unsaved_month()
 {
-    if (!month_store || !month_store->unsaved()) return false;
+    if (!month_store || !month_store->recovered_edits()) return false;
     static DayRecord unsaved[MONTH_RECORDS];
-    std::memcpy(unsaved, month_store->unsaved()->data(), MONTH_FILE_SIZE);
+    std::memcpy(unsaved, month_store->recovered_edits()->data(), MONTH_FILE_SIZE);
     return texts_differ(unsaved, month_store->loaded());
 }
 
@@ -259,11 +261,11 @@ uint32_t days_changed_elsewhere()
 void take_unsaved_month()
 {
     if (!has_unsaved_month()) return;
-    std::memcpy(diary.month_records, month_store->unsaved()->data(), MONTH_FILE_SIZE);
-    keep_unsaved_month();
+    std::memcpy(diary.month_records, month_store->recovered_edits()->data(), MONTH_FILE_SIZE);
+    write_recovery_file();
 }
 
-void forget_unsaved_month()
+void remove_recovery_file()
 {
-    if (month_store) month_store->forget();
+    if (month_store) month_store->remove_recovery();
 }

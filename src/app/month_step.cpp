@@ -60,7 +60,7 @@ int16_t step_month(int16_t direction)
         // Answered as on the diary screen.
         case STEP_CLOSE_REQUESTED: return run_exit_menu() == MENU_QUIT ? MENU_QUIT : 0;
         // Saved, the edits need no recovery file, even if the step cannot be made.
-        case STEP_SAVED: forget_unsaved_month(); break;
+        case STEP_SAVED: remove_recovery_file(); break;
         case STEP_GIVEN_UP: break;
         }
         show_navigation_help();

@@ -22,8 +22,6 @@ constexpr uint8_t last_raster_line = 15;
 
 }  // namespace
 
-CursorFormBytes last_cursor_form = {};
-
 namespace {
 
 // The state a poll gives from the held-key table and the shift byte.
@@ -90,8 +88,8 @@ CursorFormBytes cursor_form_bytes(uint8_t display, uint8_t blink, uint8_t rate, 
 void set_cursor_form(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top, uint8_t bottom)
 {
     CursorFormBytes bytes = cursor_form_bytes(display, blink, rate, top, bottom, last_raster_line);
-    last_cursor_form = bytes;
     TextCursor& cursor = machine.text.cursor;
+    cursor.form = bytes;
     cursor.display = bytes.p1 & 0x80;
     cursor.top = bytes.p2 & 0x1F;
     cursor.blink = !(bytes.p2 & 0x20);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "machine/machine.h"
+
 struct InputState {
     uint16_t key_word;  // held-key bitmap of the first group with a key << 8 | group
     uint16_t aux_word;  // bit 9 right button, bit 8 left button, low byte shift state
@@ -34,16 +36,7 @@ int16_t blank_cells(uint16_t column, uint16_t row, uint16_t count);
 // 0 single byte, 1 lead byte, 2 second byte, -1 a byte after a lead that is no second byte.
 int16_t sjis_byte_type(const uint8_t* text, uint16_t index);
 
-// The three parameter bytes of the display controller's CSRFORM command.
-//
-//   P1  7 6..5 4..0      P2  7..6  5  4..0       P3  7..3    2..0
-//       | -    last line     rate  |  top line       bottom  rate >> 2
-//       +- cursor shown      low   +- steady
-struct CursorFormBytes {
-    uint8_t p1, p2, p3;
-};
+// The display controller's CSRFORM bytes (machine.h) for a cursor form.
 // last_line: 15 on 16-line character rows, 19 on 20-line rows.
 CursorFormBytes cursor_form_bytes(uint8_t display, uint8_t blink, uint8_t rate, uint8_t top,
                                   uint8_t bottom, uint8_t last_line);
-// What set_cursor_form gave the controller last.
-extern CursorFormBytes last_cursor_form;

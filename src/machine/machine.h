@@ -96,6 +96,15 @@ constexpr uint8_t SHIFT_BIT_CTRL = 0x10;
 // What wait_key returns when the user asked to close the window.
 constexpr uint16_t KEY_CLOSE_REQUEST = 0xFFFF;
 
+// The three parameter bytes of the display controller's CSRFORM command.
+//
+//   P1  7 6..5 4..0      P2  7..6  5  4..0       P3  7..3    2..0
+//       | -    last line     rate  |  top line       bottom  rate >> 2
+//       +- cursor shown      low   +- steady
+struct CursorFormBytes {
+    uint8_t p1, p2, p3;
+};
+
 struct TextCursor {
     int column = 1;  // 1-based console cursor position
     int row = 1;
@@ -103,7 +112,8 @@ struct TextCursor {
     uint8_t top = 0;      // first and last raster line of the cursor's form
     uint8_t bottom = 15;
     bool blink = true;
-    uint8_t rate = 12;  // blink phase = 2 x rate frames of the 56.4 Hz display
+    uint8_t rate = 12;       // blink phase = 2 x rate frames of the 56.4 Hz display
+    CursorFormBytes form{};  // what the controller latched last, which the fields above read
 };
 
 struct TextScreen {

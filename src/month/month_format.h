@@ -8,7 +8,7 @@
 //
 //     0  year (year - 1900)   2  month   3  day
 //     4  temperature_text[6] 10  sex_text[3]   13  diary_text[41]
-//    54  bar_end (the graph x where the day's bar ends, as screen/graph.h draws it)
+//    54  bar_end (the graph x where the day's bar ends: month/temperature_scale.h)
 //
 // Texts are zero-terminated Shift JIS; bytes after a terminator mean nothing.
 #pragma once

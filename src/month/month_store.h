@@ -149,7 +149,10 @@ class MonthStore {
     // those edits were kept, it is the month file with the days the edits
     // changed taken from them, and days_changed_elsewhere() names the days
     // the month file changed (bit 0 day 1).
-    const MonthImage* unsaved() const { return has_unsaved_ ? &unsaved_ : nullptr; }
+    const MonthImage* recovered_edits() const
+    {
+        return has_recovered_edits_ ? &recovered_edits_ : nullptr;
+    }
     uint32_t days_changed_elsewhere() const { return changed_elsewhere_; }
     RecoveryNote recovery_note() const { return recovery_note_; }
     // What the note is about, a line for standard error each ("" for none).
@@ -160,16 +163,16 @@ class MonthStore {
     // On any failure the month file keeps its former bytes.
     StoreStatus save(MonthBytes image, bool overwrite_changes, StoreError* error);
     // Writes image to the recovery file, replacing what it held.
-    StoreStatus keep(MonthBytes image, StoreError* error);
+    StoreStatus write_recovery(MonthBytes image, StoreError* error);
     // What the caller holds of the month at a moment, typed text not yet
     // accepted included, written into image. Called from a signal handler:
     // it may only copy.
     using LiveMonth = void (*)(uint8_t* image);
     // From now on a sudden end keeps what live gives, when its texts differ
     // from the month file's or from the edits last kept.
-    void keep_at_sudden_end(LiveMonth live);
+    void write_recovery_at_sudden_end(LiveMonth live);
     // Removes the recovery file: its edits were saved or given up.
-    void forget();
+    void remove_recovery();
     // Lets the month go; an empty month file that the diary made goes too.
     void close();
 
@@ -208,6 +211,8 @@ class MonthStore {
     int is_as_known(const struct stat& current) const;
     void known_as_saved(MonthBytes image);
     void take_keeper();
+    void let_go_of_keeper();
+    void keeper_follows_save();
     static Identity identity_of(const struct stat& st);
 
     Month month_{};
@@ -223,8 +228,8 @@ class MonthStore {
     bool created_ = false;
     MonthImage loaded_{};
     long loaded_length_ = 0;
-    MonthImage unsaved_{};
-    bool has_unsaved_ = false;
+    MonthImage recovered_edits_{};
+    bool has_recovered_edits_ = false;
     uint32_t changed_elsewhere_ = 0;
     RecoveryNote recovery_note_ = RecoveryNote::none;
     std::string recovery_report_;
@@ -240,7 +245,7 @@ class MonthStore {
 // there and holds it already. Only async-signal-safe calls; *recovery_path
 // names the file.
 enum class SuddenEnd : uint8_t { nothing_unsaved, kept, lost };
-SuddenEnd month_store_secure_unsaved(const char** recovery_path);
+SuddenEnd month_store_secure_recovery(const char** recovery_path);
 
 // Writes image as a month that has no file yet at path: the month appears
 // whole or not at all, and never over a file that another copy of the

@@ -8,9 +8,8 @@
 //   +0 x1  +2 y1  +4 x2  +6 y2  +8 colour  +9 draw code  +A switch
 //   +B style low / fill  +C style high  +D tile length  +E tile offset  +10 tile segment
 //
-// Coordinates pass through a per-axis transform (x * scale / 100 + origin);
-// nothing changes it from scale 100 and origin 0, so they reach the services
-// as given.
+// Coordinates reach the services as given: the diary sets no view origin or
+// scale of its own.
 #include "pc98/lio.h"
 
 #include <cstdlib>
@@ -37,22 +36,6 @@ uint8_t* lio_work_area = nullptr;
 uint8_t* lio_vector_save = nullptr;
 bool services_installed = false;
 
-struct Axis {
-    uint16_t origin;
-    uint16_t scale;  // percent; 0 counts as 1
-};
-Axis axis_x{0, 100}, axis_y{0, 100};
-
-uint16_t scaled(int16_t v, const Axis& a)
-{
-    uint32_t product = static_cast<uint32_t>(static_cast<uint16_t>(v)) * (a.scale ? a.scale : 1u);
-    return static_cast<uint16_t>(product / 100u);
-}
-int16_t transform(int16_t v, const Axis& a)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(scaled(v, a) + a.origin));
-}
-
 void put8(int offset, uint8_t v) { lio_work_area[offset] = v; }
 void put16(int offset, int v)
 {
@@ -69,10 +52,10 @@ uint16_t call(GraphicsService service)
 // The four corner words that open the GLINE and GGET blocks.
 void put_corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
-    put16(0, transform(x1, axis_x));
-    put16(2, transform(y1, axis_y));
-    put16(4, transform(x2, axis_x));
-    put16(6, transform(y2, axis_y));
+    put16(0, x1);
+    put16(2, y1);
+    put16(4, x2);
+    put16(6, y2);
 }
 
 }  // namespace
@@ -83,8 +66,6 @@ void lio_reset()
     lio_work_area = nullptr;
     lio_vector_save = nullptr;
     services_installed = false;
-    axis_x = Axis{0, 100};
-    axis_y = Axis{0, 100};
 }
 
 uint16_t lio_init()
@@ -95,8 +76,6 @@ uint16_t lio_init()
         lio_vector_save = static_cast<uint8_t*>(dos_alloc_paragraphs(VECTOR_SAVE_PARAGRAPHS));
         if (lio_vector_save) {
             services_installed = true;
-            axis_x = Axis{0, 100};
-            axis_y = Axis{0, 100};
             result = call(GINIT);
         }
     }
@@ -129,8 +108,8 @@ uint16_t lio_view(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t area_c
     if (!services_installed) return STATUS_NOT_INSTALLED;
     put16(0, x1);
     put16(2, y1);
-    put16(4, static_cast<uint16_t>(x1 + scaled(static_cast<int16_t>(x2 - x1), axis_x)));
-    put16(6, static_cast<uint16_t>(y1 + scaled(static_cast<int16_t>(y2 - y1), axis_y)));
+    put16(4, x2);
+    put16(6, y2);
     put8(8, area_colour);
     put8(9, border_colour);
     return call(GVIEW);
@@ -178,8 +157,8 @@ uint16_t lio_put(int16_t x, int16_t y, const uint8_t* buffer, uint16_t length, u
     if (!services_installed) return STATUS_NOT_INSTALLED;
     // The ROM only reads the image.
     uint16_t segment = machine_lend_segment(const_cast<uint8_t*>(buffer), length);
-    put16(0, transform(x, axis_x));
-    put16(2, transform(y, axis_y));
+    put16(0, x);
+    put16(2, y);
     put16(4, 0);
     put16(6, segment);
     put16(8, length);
@@ -196,8 +175,8 @@ uint16_t lio_put_kanji(int16_t x, int16_t y, uint16_t code, uint8_t put_mode, ui
                        uint8_t foreground, uint8_t background)
 {
     if (!services_installed) return STATUS_NOT_INSTALLED;
-    put16(0, transform(x, axis_x));
-    put16(2, transform(y, axis_y));
+    put16(0, x);
+    put16(2, y);
     put16(4, code);
     put8(6, put_mode);
     put8(7, colour_switch);

@@ -12,10 +12,10 @@
 // its zero; bytes that would move the console cursor or join the next
 // field's first byte are shown as blanks. Nothing of a row ever shifts.
 
-#include "app/diary_state.h"
 #include "machine/jis.h"
 #include "pc98/console.h"
 #include "pc98/text_screen.h"
+#include "screen/diary_state.h"
 #include "screen/screen.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/diary_state.h"
+#include "month/temperature_scale.h"
 #include "pc98/colours.h"
 #include "pc98/lio.h"
-#include "screen/graph.h"
+#include "screen/diary_state.h"
 #include "screen/screen.h"
 
 namespace {

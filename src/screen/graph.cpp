@@ -3,9 +3,9 @@
 // its text row r = p + 1, y 16p - 1 .. 16p + 15; neighbouring bands share the
 // row of the dotted rule between them.
 //
-//   bar_end  153          35.5 degrees: a one-dot yellow column
-//            153 + 70(t - 35.5)
-//            293          37.5 degrees: full scale
+//   bar_end  BAR_START    the lowest temperature: a one-dot yellow column
+//            BAR_FULL     the highest: full scale
+//   (month/temperature_scale.h)
 //
 // A scroll moves the bands of 14 days as one block through GGET and GPUT1:
 //
@@ -15,15 +15,16 @@
 
 #include <cstring>
 
-#include "app/diary_state.h"
 #include "pc98/colours.h"
 #include "pc98/lio.h"
+#include "screen/diary_state.h"
 
 namespace {
 
 constexpr int16_t FIRST_BAND = FIRST_DAY_ROW - 1;
 constexpr int16_t LAST_BAND = LAST_DAY_ROW - 1;
-constexpr int16_t ERASE_END = BAR_FULL - 1;  // one short of full scale, as the erase always was
+// One short of full scale: the erase leaves the frame's rule at BAR_FULL.
+constexpr int16_t ERASE_END = BAR_FULL - 1;
 constexpr uint8_t DRAW_FILLED_BOX = 2;
 
 void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t outline, uint8_t fill)

@@ -8,9 +8,9 @@
 //   12..15  editing the diary (rules 10 and 11)
 #include <cassert>
 
-#include "app/diary_state.h"
 #include "pc98/console.h"
 #include "pc98/text_screen.h"
+#include "screen/diary_state.h"
 #include "screen/screen.h"
 
 // clang-format off

@@ -2,8 +2,8 @@
 // and what the screen shows when the edit is over.
 #include <cmath>
 
+#include "app/field_edit.h"
 #include "diary_fixture.h"
-#include "edit/field_edit.h"
 #include "screen/graph.h"
 
 namespace {

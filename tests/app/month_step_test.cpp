@@ -528,7 +528,7 @@ TEST_F(MonthStepTest, AMonthWithEditsOfAnEarlierRunOffersThemWhenSteppedInto)
         auto earlier = MonthStore::open("nore12701.dat", {2027, 1}, &error);
         ASSERT_TRUE(earlier);
         std::string image = month_image({2027, 1}, {{1, "睦月"}});
-        ASSERT_EQ(earlier->keep(
+        ASSERT_EQ(earlier->write_recovery(
                       MonthBytes(reinterpret_cast<const uint8_t*>(image.data()), MONTH_FILE_SIZE),
                       &error),
                   StoreStatus::done);

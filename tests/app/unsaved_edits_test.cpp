@@ -106,8 +106,8 @@ void keep_as_unsaved(const char* path, Month m, const std::string& image)
     auto earlier = MonthStore::open(path, m, &error);
     ASSERT_TRUE(earlier);
     ASSERT_EQ(
-        earlier->keep(MonthBytes(reinterpret_cast<const uint8_t*>(image.data()), MONTH_FILE_SIZE),
-                      &error),
+        earlier->write_recovery(
+            MonthBytes(reinterpret_cast<const uint8_t*>(image.data()), MONTH_FILE_SIZE), &error),
         StoreStatus::done);
 }
 
@@ -215,7 +215,7 @@ TEST_F(UnsavedEditsTest, SecondCopyOfTheMonthIsRefused)
     StoreError error;
     auto first_copy = MonthStore::open(december_file, {2026, 12}, &error);
     ASSERT_TRUE(first_copy);
-    ASSERT_EQ(first_copy->keep(first_copy->loaded(), &error), StoreStatus::done);
+    ASSERT_EQ(first_copy->write_recovery(first_copy->loaded(), &error), StoreStatus::done);
     const std::string kept = file_bytes(recovery);
     EXPECT_EQ(run_on(Script{}), 1);
     EXPECT_EQ(std::string(machine.stdout_log.begin(), machine.stdout_log.end()),

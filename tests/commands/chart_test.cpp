@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <regex>
 
+#include "commands/chart_layout.h"
 #include "commands_fixture.h"
-#include "tools/chart_layout.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "month/month_format.h"
-#include "screen/graph.h"
+#include "month/temperature_scale.h"
 
 #ifndef DIARY98_BINARY
 #error "DIARY98_BINARY names the program under test"

@@ -4,9 +4,9 @@
 
 #include <map>
 
+#include "commands/csv_file.h"
 #include "commands_fixture.h"
 #include "month/month_store.h"
-#include "tools/csv_file.h"
 
 namespace {
 
@@ -455,7 +455,7 @@ TEST_F(ImportTest, AMonthWithUnsavedEditsOfAnEndedDiaryRunIsLeftForTheDiary)
         StoreError error;
         auto store = MonthStore::open(month_path(october).string(), october, &error);
         ASSERT_TRUE(store) << describe(error);
-        ASSERT_EQ(store->keep(
+        ASSERT_EQ(store->write_recovery(
                       MonthBytes(reinterpret_cast<const uint8_t*>(typed.records), MONTH_FILE_SIZE),
                       &error),
                   StoreStatus::done);

@@ -23,6 +23,10 @@ examples=$(awk '/^\.SH EXAMPLES/ { on = 1; next } /^\.SH/ { on = 0 } on && /^\.B
   "$manual" | sed 's/\\-/-/g')
 [[ $(wc -l <<<"$examples") -ge 3 ]] || e2e_fail "EXAMPLES has no commands: $examples"
 
+# The subcommands as the program's own table names them in --help.
+subcommands=" $("$E2E_BINARY" --help | sed -n 's/^  diary98 \([a-z][a-z]*\) .*/\1/p' | tr '\n' ' ')"
+[[ $(wc -w <<<"$subcommands") -ge 3 ]] || e2e_fail "--help names no subcommands: '$subcommands'"
+
 # The file a window example opens: its month's, in its folder.
 window_file() {
   local folder=$E2E_WORK month=2026-12 word
@@ -56,8 +60,10 @@ holds_open() {
 while read -r -a words; do
   [[ ${words[0]} == diary98 ]] || e2e_fail "an example that is not diary98: ${words[*]}"
   arguments=("${words[@]:1}")
-  case ${arguments[0]:-} in
-    export | import | chart)
+  kind=window
+  [[ -n ${arguments[0]:-} && $subcommands == *" ${arguments[0]} "* ]] && kind=subcommand
+  case $kind in
+    subcommand)
       status=0
       (cd "$E2E_WORK" && env "${session[@]}" "$E2E_BINARY" "${arguments[@]}" \
          >"$E2E_DIR/example.out" 2>"$E2E_DIR/example.err") || status=$?
@@ -68,7 +74,7 @@ while read -r -a words; do
         e2e_log "ok: ${words[*]} wrote $output"
       fi
       ;;
-    *)
+    window)
       file=$(window_file "${arguments[@]}")
       e2e_start_diary "${arguments[@]}"
       holds_open "$file" || e2e_fail "${words[*]}: $file is not the diary's"

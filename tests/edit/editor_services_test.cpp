@@ -119,7 +119,7 @@ TEST_F(EditorServicesTest, SetCursorFormShowsWhatTheControllerWasGiven)
 {
     machine.text.cursor.display = false;
     set_cursor_form(1, 1, 12, 8, 15);
-    EXPECT_EQ(last_cursor_form.p2, 0x08);
+    EXPECT_EQ(machine.text.cursor.form.p2, 0x08);
     const TextCursor& c = machine.text.cursor;
     EXPECT_TRUE(c.display);
     EXPECT_TRUE(c.blink);
@@ -132,6 +132,18 @@ TEST_F(EditorServicesTest, SetCursorFormShowsWhatTheControllerWasGiven)
     EXPECT_FALSE(c.blink);
     EXPECT_EQ(c.top, 0);
     EXPECT_EQ(c.rate, 7);
+}
+
+// The controller's bytes are the machine's: a reset forgets them with the
+// rest of the cursor, so a run after another starts from none.
+TEST_F(EditorServicesTest, TheCursorFormBytesGoWithTheMachinesReset)
+{
+    set_cursor_form(1, 1, 12, 8, 15);
+    ASSERT_NE(machine.text.cursor.form.p1, 0);
+    machine_reset();
+    EXPECT_EQ(machine.text.cursor.form.p1, 0);
+    EXPECT_EQ(machine.text.cursor.form.p2, 0);
+    EXPECT_EQ(machine.text.cursor.form.p3, 0);
 }
 
 TEST_F(EditorServicesTest, ErrorToneIs50Milliseconds)

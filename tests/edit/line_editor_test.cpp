@@ -188,7 +188,7 @@ TEST_F(LineEditorTest, InsertKeySwitchesModeAndTheNextEditStartsInIt)
     // The entry sets the overwrite form; typing overwrites.
     Script next = settled();
     next.check([] {
-        EXPECT_EQ(last_cursor_form.p2, 0x00);
+        EXPECT_EQ(machine.text.cursor.form.p2, 0x00);
         EXPECT_EQ(machine.text.cursor.top, 0);
         EXPECT_EQ(machine.text.cursor.bottom, 15);
     });
@@ -199,12 +199,12 @@ TEST_F(LineEditorTest, InsertKeySwitchesModeAndTheNextEditStartsInIt)
     next.type("y").wait_ms(10).stroke(SCAN_RETURN);
     EXPECT_EQ(edit(next, "abc", 40, EDIT_MODE_TEXT), 0);
     EXPECT_EQ(text(), "xybc");
-    EXPECT_EQ(last_cursor_form.p2, 0x00);
+    EXPECT_EQ(machine.text.cursor.form.p2, 0x00);
 
     Script third = settled();
     third.stroke(SCAN_ESC);
     edit(third, "", 40, EDIT_MODE_TEXT);
-    EXPECT_EQ(last_cursor_form.p2, 0x08);  // the lower half in insert mode
+    EXPECT_EQ(machine.text.cursor.form.p2, 0x08);  // the lower half in insert mode
     EXPECT_EQ(machine.text.cursor.top, 8);
 }
 

@@ -116,7 +116,10 @@ program=$("$usr/bin/diary98" --version | sed -n 's/^diary98 //p')
 # Every option --help and the subcommands' --help offer is in both manual pages.
 shown=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
 shown_ja=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page_ja" 2>/dev/null)
-offered=$(for command in "" export import chart; do "$usr/bin/diary98" $command --help; done)
+# The subcommands as the program's own table names them in --help.
+subcommands=$("$usr/bin/diary98" --help | sed -n 's/^  diary98 \([a-z][a-z]*\) .*/\1/p')
+[[ $(wc -w <<<"$subcommands") -ge 3 ]] || fail "--help names no subcommands: '$subcommands'"
+offered=$(for command in "" $subcommands; do "$usr/bin/diary98" $command --help; done)
 for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$offered" | sort -u); do
   grep -qF -- "$option" <<<"$shown" || fail "the manual page lacks $option"
   grep -qF -- "$option" <<<"$shown_ja" || fail "the Japanese manual page lacks $option"

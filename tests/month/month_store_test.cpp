@@ -196,7 +196,7 @@ TEST_F(MonthStoreTest, OneCopyAtATimeHoldsAMonthWhateverReplacesItsFile)
     ASSERT_EQ(first->save(image_of(1), false, &error_), StoreStatus::done);
     EXPECT_FALSE(open()) << "still held after the save";
     EXPECT_EQ(error_.status, StoreStatus::in_use);
-    ASSERT_EQ(first->keep(image_of(2), &error_), StoreStatus::done);
+    ASSERT_EQ(first->write_recovery(image_of(2), &error_), StoreStatus::done);
     write_bytes("new.dat", pattern(MONTH_FILE_SIZE, 7));
     fs::rename("new.dat", month_name);
     EXPECT_FALSE(open()) << "still held after another program's rename over the month";
@@ -208,7 +208,7 @@ TEST_F(MonthStoreTest, OneCopyAtATimeHoldsAMonthWhateverReplacesItsFile)
     auto second = open();
     ASSERT_TRUE(second) << describe(error_);
     EXPECT_EQ(text_of(second->loaded()), pattern(MONTH_FILE_SIZE, 7));
-    ASSERT_NE(second->unsaved(), nullptr);
+    ASSERT_NE(second->recovered_edits(), nullptr);
 }
 
 // Where the folder takes no new file, no save can be made either; the month
@@ -285,31 +285,31 @@ TEST_F(MonthStoreTest, UnsavedEditsAreKeptPrivatelyAndOfferedAtTheNextOpen)
     write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
     auto store = open();
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->unsaved(), nullptr);
-    ASSERT_EQ(store->keep(image_of(2), &error_), StoreStatus::done) << describe(error_);
+    EXPECT_EQ(store->recovered_edits(), nullptr);
+    ASSERT_EQ(store->write_recovery(image_of(2), &error_), StoreStatus::done) << describe(error_);
     EXPECT_EQ(mode_of(recovery_name), 0600u);
     EXPECT_EQ(store->recovery_path(), recovery_name);
-    ASSERT_EQ(store->keep(image_of(3), &error_), StoreStatus::done);
+    ASSERT_EQ(store->write_recovery(image_of(3), &error_), StoreStatus::done);
     store.reset();
     EXPECT_EQ(names_in(), (std::vector<std::string>{recovery_name, month_name}));
 
     store = open();
     ASSERT_TRUE(store);
-    ASSERT_NE(store->unsaved(), nullptr);
-    EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(3)));
-    store->forget();
-    EXPECT_EQ(store->unsaved(), nullptr);
+    ASSERT_NE(store->recovered_edits(), nullptr);
+    EXPECT_EQ(text_of(*store->recovered_edits()), text_of(image_of(3)));
+    store->remove_recovery();
+    EXPECT_EQ(store->recovered_edits(), nullptr);
     EXPECT_FALSE(exists(recovery_name));
     store.reset();
 
     // Kept, then saved, then cut short before the recovery file went: the
     // next open finds nothing to offer and removes it.
     store = open();
-    ASSERT_EQ(store->keep(image_of(6), &error_), StoreStatus::done);
+    ASSERT_EQ(store->write_recovery(image_of(6), &error_), StoreStatus::done);
     ASSERT_EQ(store->save(image_of(6), false, &error_), StoreStatus::done);
     store.reset();
     store = open();
-    EXPECT_EQ(store->unsaved(), nullptr);
+    EXPECT_EQ(store->recovered_edits(), nullptr);
     EXPECT_FALSE(exists(recovery_name));
 }
 
@@ -340,7 +340,7 @@ TEST_F(MonthStoreTest, RecoveryFileThatIsNotThisMonthsIsMovedAsideAndRecoveryGoe
 {
     {
         auto november_store = open("nore12611.dat", november);
-        ASSERT_EQ(november_store->keep(image_of(8), &error_), StoreStatus::done);
+        ASSERT_EQ(november_store->write_recovery(image_of(8), &error_), StoreStatus::done);
     }
     const std::string of_november = bytes_of(".nore12611.dat.unsaved");
     std::string flipped = of_november;
@@ -382,7 +382,7 @@ TEST_F(MonthStoreTest, RecoveryFileThatIsNotThisMonthsIsMovedAsideAndRecoveryGoe
         write_bytes(aside, "an earlier damaged one");
         auto store = open();
         ASSERT_TRUE(store) << describe(error_);
-        EXPECT_EQ(store->unsaved(), nullptr);
+        EXPECT_EQ(store->recovered_edits(), nullptr);
         EXPECT_EQ(store->recovery_note(), RecoveryNote::moved_aside);
         EXPECT_EQ(store->recovery_report(),
                   recovery_name + ": not this month's unsaved edits; kept as " + aside + "-2");
@@ -397,13 +397,14 @@ TEST_F(MonthStoreTest, RecoveryFileThatIsNotThisMonthsIsMovedAsideAndRecoveryGoe
         }
         EXPECT_EQ(bytes_of("victim"), "a file of the user's");
 
-        ASSERT_EQ(store->keep(image_of(2), &error_), StoreStatus::done) << describe(error_);
+        ASSERT_EQ(store->write_recovery(image_of(2), &error_), StoreStatus::done)
+            << describe(error_);
         store.reset();
         store = open();
-        ASSERT_NE(store->unsaved(), nullptr);
-        EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(2)));
+        ASSERT_NE(store->recovered_edits(), nullptr);
+        EXPECT_EQ(text_of(*store->recovered_edits()), text_of(image_of(2)));
         EXPECT_EQ(store->recovery_note(), RecoveryNote::none);
-        store->forget();
+        store->remove_recovery();
         store.reset();
         fs::remove_all(aside + "-2");
         fs::remove(aside);
@@ -447,14 +448,14 @@ TEST_F(MonthStoreTest, AnotherUsersRecoveryFileIsLeftAloneAndTheEditsGoUnderTheU
               recovery_name +
                   ": another user's file, left as it is; the unsaved edits are kept in " +
                   own_recovery_name);
-    ASSERT_EQ(store->keep(image_of(2), &error_), StoreStatus::done) << describe(error_);
+    ASSERT_EQ(store->write_recovery(image_of(2), &error_), StoreStatus::done) << describe(error_);
     EXPECT_EQ(store->recovery_path(), own_recovery_name);
     EXPECT_EQ(mode_of(own_recovery_name), 0600u);
     store.reset();
     store = open();
-    ASSERT_NE(store->unsaved(), nullptr) << "found under the user's own name";
-    EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(2)));
-    store->forget();
+    ASSERT_NE(store->recovered_edits(), nullptr) << "found under the user's own name";
+    EXPECT_EQ(text_of(*store->recovered_edits()), text_of(image_of(2)));
+    store->remove_recovery();
     EXPECT_FALSE(exists(own_recovery_name));
     EXPECT_EQ(bytes_of(recovery_name), "theirs");
     store.reset();
@@ -463,9 +464,9 @@ TEST_F(MonthStoreTest, AnotherUsersRecoveryFileIsLeftAloneAndTheEditsGoUnderTheU
     store = open();
     ASSERT_TRUE(store) << describe(error_);
     EXPECT_EQ(store->recovery_note(), RecoveryNote::cannot_keep);
-    EXPECT_EQ(store->keep(image_of(2), &error_), StoreStatus::cannot_write);
+    EXPECT_EQ(store->write_recovery(image_of(2), &error_), StoreStatus::cannot_write);
     const char* where = nullptr;
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::lost);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::lost);
     EXPECT_EQ(bytes_of(recovery_name), "theirs");
     EXPECT_EQ(bytes_of(own_recovery_name), "theirs");
 }
@@ -495,8 +496,8 @@ TEST_F(MonthStoreTest, RecoveryFileOfTheFirstVersionIsOfferedWhole)
     write_bytes(month_name, pattern(MONTH_FILE_SIZE, 1));
     auto store = open();
     ASSERT_TRUE(store);
-    ASSERT_NE(store->unsaved(), nullptr);
-    EXPECT_EQ(text_of(*store->unsaved()), image);
+    ASSERT_NE(store->recovered_edits(), nullptr);
+    EXPECT_EQ(text_of(*store->recovered_edits()), image);
     EXPECT_EQ(store->days_changed_elsewhere(), 0u);
     EXPECT_EQ(store->recovery_note(), RecoveryNote::none);
 }
@@ -512,14 +513,14 @@ TEST_F(MonthStoreTest, AfterAnOutsideChangeOnlyTheDaysTheRunEditedAreOffered)
     std::memcpy(run.data() + 4, "36.5", 5);
     {
         auto store = open();
-        ASSERT_EQ(store->keep(run, &error_), StoreStatus::done);
+        ASSERT_EQ(store->write_recovery(run, &error_), StoreStatus::done);
     }
     std::string changed = text_of(base);
     std::memcpy(&changed[4 * 56 + 13], "\x93\xfa", 3);  // day 5's diary: 日
     write_bytes(month_name, changed);
     auto store = open();
-    ASSERT_NE(store->unsaved(), nullptr);
-    std::string offered = text_of(*store->unsaved());
+    ASSERT_NE(store->recovered_edits(), nullptr);
+    std::string offered = text_of(*store->recovered_edits());
     EXPECT_EQ(offered.substr(0, 56), text_of(run).substr(0, 56)) << "the run's day 1";
     EXPECT_EQ(offered.substr(56), changed.substr(56)) << "the month file's other days";
     EXPECT_EQ(store->days_changed_elsewhere(), 1u << 4);
@@ -727,23 +728,23 @@ int fail_renames(StoreCall call, size_t*) { return call == StoreCall::rename ? E
 TEST_F(MonthStoreTest, SuddenEndWritesTheKeptEditsAgainWhenTheirKeepFailed)
 {
     const char* where = nullptr;
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::nothing_unsaved);
     auto store = open();
     ASSERT_TRUE(store);
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::nothing_unsaved);
     month_store_fault = fail_renames;
-    EXPECT_EQ(store->keep(image_of(4), &error_), StoreStatus::cannot_write);
+    EXPECT_EQ(store->write_recovery(image_of(4), &error_), StoreStatus::cannot_write);
     EXPECT_EQ(describe(error_), recovery_name + ": Input/output error");
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::lost);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::lost);
     month_store_fault = nullptr;
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::kept);
     EXPECT_STREQ(where, recovery_name.c_str());
     store.reset();
     store = open();
-    ASSERT_NE(store->unsaved(), nullptr);
-    EXPECT_EQ(text_of(*store->unsaved()), text_of(image_of(4)));
-    store->forget();
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
+    ASSERT_NE(store->recovered_edits(), nullptr);
+    EXPECT_EQ(text_of(*store->recovered_edits()), text_of(image_of(4)));
+    store->remove_recovery();
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::nothing_unsaved);
     EXPECT_EQ(names_in(), (std::vector<std::string>{lock_name, month_name}));
 }
 
@@ -762,30 +763,30 @@ TEST_F(MonthStoreTest, SuddenEndKeepsWhatTheDiaryHoldsAndSaysKeptOnlyWhenItIs)
     ASSERT_TRUE(store);
     std::memcpy(live_image.data(), store->loaded().data(), MONTH_FILE_SIZE);
     live_image[54] ^= 1;  // a bar the graph corrected: no text changed
-    store->keep_at_sudden_end(live_month);
+    store->write_recovery_at_sudden_end(live_month);
     const char* where = nullptr;
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::nothing_unsaved);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::nothing_unsaved);
     EXPECT_FALSE(exists(recovery_name));
 
     std::memcpy(live_image.data() + 4, "36", 3);  // typed, not accepted
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::kept);
     EXPECT_STREQ(where, recovery_name.c_str());
     EXPECT_EQ(mode_of(recovery_name), 0600u);
     ino_t written = inode_of(recovery_name);
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::kept);
     EXPECT_EQ(inode_of(recovery_name), written) << "there and whole: not written again";
     fs::remove(recovery_name);
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::kept);
     EXPECT_TRUE(exists(recovery_name)) << "written again";
     store.reset();
     store = open();
-    ASSERT_NE(store->unsaved(), nullptr);
-    EXPECT_EQ(text_of(*store->unsaved()), text_of(live_image));
+    ASSERT_NE(store->recovered_edits(), nullptr);
+    EXPECT_EQ(text_of(*store->recovered_edits()), text_of(live_image));
 
-    store->keep_at_sudden_end(live_month);
+    store->write_recovery_at_sudden_end(live_month);
     fs::current_path(previous_);
     fs::remove_all(directory_);
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::lost) << "its folder is gone";
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::lost) << "its folder is gone";
     store.reset();
     fs::create_directory(directory_);
 }

@@ -45,8 +45,9 @@ std::string unsaved_offered()
     reset_all_state();
     StoreError error;
     auto store = MonthStore::open(december_file, {2026, 12}, &error);
-    if (!store || !store->unsaved()) return "";
-    return std::string(reinterpret_cast<const char*>(store->unsaved()->data()), MONTH_FILE_SIZE);
+    if (!store || !store->recovered_edits()) return "";
+    return std::string(reinterpret_cast<const char*>(store->recovered_edits()->data()),
+                       MONTH_FILE_SIZE);
 }
 
 // The month the next start finds: loads it, quits without saving, and says

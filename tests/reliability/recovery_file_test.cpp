@@ -65,16 +65,16 @@ TEST_F(RecoveryFileTest, DamagedOrForeignFileIsSaidOnTheScreenAndRecoveryGoesOn)
         StoreError error;
         auto other = MonthStore::open("nore12611.dat", {2026, 11}, &error);
         ASSERT_TRUE(other) << describe(error);
-        ASSERT_EQ(other->keep(other->loaded(), &error), StoreStatus::done);
+        ASSERT_EQ(other->write_recovery(other->loaded(), &error), StoreStatus::done);
         of_november = file_bytes(".nore12611.dat.unsaved");
         auto own = MonthStore::open(december_file, {2026, 12}, &error);
-        ASSERT_EQ(own->keep(MonthBytes(reinterpret_cast<const uint8_t*>(
-                                           pattern(MONTH_FILE_SIZE, 2).data()),
-                                       MONTH_FILE_SIZE),
-                            &error),
+        ASSERT_EQ(own->write_recovery(MonthBytes(reinterpret_cast<const uint8_t*>(
+                                                     pattern(MONTH_FILE_SIZE, 2).data()),
+                                                 MONTH_FILE_SIZE),
+                                      &error),
                   StoreStatus::done);
         of_december = file_bytes(recovery_file);
-        own->forget();
+        own->remove_recovery();
     }
     std::string flipped = of_december;
     flipped[40] ^= 0x10;
@@ -144,7 +144,7 @@ TEST_F(RecoveryFileTest, SecondCopyIsRefusedAfterARenameOverTheMonth)
     StoreError error;
     auto first_copy = MonthStore::open(december_file, {2026, 12}, &error);
     ASSERT_TRUE(first_copy);
-    ASSERT_EQ(first_copy->keep(first_copy->loaded(), &error), StoreStatus::done);
+    ASSERT_EQ(first_copy->write_recovery(first_copy->loaded(), &error), StoreStatus::done);
     const std::string kept = file_bytes(recovery_file);
     write_file("elsewhere.dat", pattern(MONTH_FILE_SIZE, 9));
     std::filesystem::rename("elsewhere.dat", december_file);
@@ -153,7 +153,7 @@ TEST_F(RecoveryFileTest, SecondCopyIsRefusedAfterARenameOverTheMonth)
     EXPECT_EQ(stdout_text(), "\nERROR CODE 5\n" + to_sjis("ファイルは他で使用中です．"));
     EXPECT_EQ(file_bytes(recovery_file), kept);
     const char* where = nullptr;
-    EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+    EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::kept);
     EXPECT_EQ(file_bytes(recovery_file), kept);
 }
 
@@ -217,7 +217,7 @@ TEST_F(RecoveryFileTest, SuddenEndKeepsTheTextOfTheCellBeingTyped)
         c.type(s);
         s.wait_ms(50).check([] {
             const char* where = nullptr;
-            EXPECT_EQ(month_store_secure_unsaved(&where), SuddenEnd::kept);
+            EXPECT_EQ(month_store_secure_recovery(&where), SuddenEnd::kept);
             EXPECT_STREQ(where, recovery_file.c_str());
         });
         EXPECT_EQ(run_on(s), SCRIPT_ENDED);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/diary_state.h"
 #include "host/script/script.h"
+#include "screen/diary_state.h"
 #include "screen/screen.h"
 
 namespace {

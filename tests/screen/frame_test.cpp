@@ -1,6 +1,6 @@
 // The frame and title at the dots where they belong.
 #include "../pc98/graphics_fixture.h"
-#include "app/diary_state.h"
+#include "screen/diary_state.h"
 #include "screen/graph.h"
 #include "screen/screen.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/diary_state.h"
 #include "host/script/script.h"
 #include "pc98/console.h"
+#include "screen/diary_state.h"
 #include "screen/screen.h"
 
 namespace {

@@ -18,7 +18,8 @@ export async function start() {
     executablePath: process.env.DIARY98_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     // Chromium refuses to start as root with its sandbox; CI runs as root.
-    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check'],
+    // /dev/shm is small in containers: Chromium's shared memory goes to /tmp.
+    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check', '--disable-dev-shm-usage'],
   });
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {

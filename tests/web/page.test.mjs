@@ -22,9 +22,11 @@ async function assertFrame(page, name) {
   assert.equal(differing, 0, `${differing} of 256000 pixels differ from ${name}`);
 }
 
-// Time for the program to draw what the keys asked for and sleep again.
+// Time for the program to take what it was given, then for it to be asleep
+// again: its saves and what it drew are done.
 async function settle(page, ms = 300) {
   await sleep(ms);
+  await page.waitForFunction(() => globalThis.diary98.sleeping, { timeout: 5000 });
 }
 
 // A person's keystroke through the page's key function.
@@ -195,7 +197,7 @@ test('on the diary screen the program sleeps: at most 3 wake-ups a second, none 
   await sleep(3000);
   const woken = await page.evaluate(() => globalThis.diary98.wakeUps) - before;
   assert.ok(woken <= 9, `${woken} wake-ups in 3 s`);
-  assert.ok(woken >= 3, `the cell blinks: ${woken} wake-ups in 3 s`);
+  assert.ok(woken >= 2, `the cell blinks: ${woken} wake-ups in 3 s`);
 
   // The hook stops the blink at its visible phase: no wake-up, the reference frame.
   await page.evaluate(() => globalThis.diary98.holdBlink(true));

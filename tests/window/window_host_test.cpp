@@ -1,6 +1,6 @@
 // The window host's own pieces that need no display: the PC to PC-98 key
 // table, a paste's text, where the frame sits, how it is
-// scaled and how an input method's composition is drawn over it.
+// scaled and how an input method's pre-edit text is drawn over it.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 #include "host/common/pasted_text.h"
 #include "host/script/script.h"
-#include "host/sdl/composition.h"
 #include "host/sdl/frame_view.h"
 #include "host/sdl/keymap.h"
+#include "host/sdl/preedit.h"
 #include "host/sdl/scaler.h"
 #include "machine/font.h"
 #include "machine/machine.h"
@@ -393,7 +393,7 @@ struct Frame {
     int drawn() const { return drawn_in(0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT); }
 };
 
-class Composition : public ::testing::Test {
+class Preedit : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -405,12 +405,12 @@ class Composition : public ::testing::Test {
 // "あa" from cell (10, 5): two cells for あ, one for a, nothing elsewhere;
 // the console's colour (here yellow) on black only, the last raster line of
 // each cell underlined.
-TEST_F(Composition, CoversItsCellsFromTheCursor)
+TEST_F(Preedit, CoversItsCellsFromTheCursor)
 {
     Frame f;
     const uint8_t console_attribute = machine.text.console_attribute;
     machine.text.console_attribute = 0xC1;
-    draw_composition(f.pixels.data(), to_sjis("あa"), 10, 5);
+    draw_preedit(f.pixels.data(), to_sjis("あa"), 10, 5);
     machine.text.console_attribute = console_attribute;
     const uint32_t ink = 0xFFFF00;
     int x0 = 9 * CELL_WIDTH, y0 = 4 * CELL_HEIGHT, x1 = x0 + 3 * CELL_WIDTH, y1 = y0 + CELL_HEIGHT;
@@ -420,7 +420,7 @@ TEST_F(Composition, CoversItsCellsFromTheCursor)
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++) {
             uint32_t p = f.at(x, y);
-            EXPECT_TRUE(p == ink || p == COMPOSITION_PAPER);
+            EXPECT_TRUE(p == ink || p == PREEDIT_PAPER);
             inked += p == ink;
         }
     for (int x = x0; x < x1; x++) EXPECT_EQ(f.at(x, y1 - 1), ink);
@@ -429,18 +429,18 @@ TEST_F(Composition, CoversItsCellsFromTheCursor)
 
 // At the right edge a double-byte character that would need column 81 is
 // left out, and nothing is written past the frame at the bottom right.
-TEST_F(Composition, StopsAtTheRightEdge)
+TEST_F(Preedit, StopsAtTheRightEdge)
 {
     Frame f;
-    draw_composition(f.pixels.data(), to_sjis("aあい"), 79, 25);
+    draw_preedit(f.pixels.data(), to_sjis("aあい"), 79, 25);
     EXPECT_EQ(f.drawn(), CELL_WIDTH * CELL_HEIGHT);  // the "a" in column 79 alone
     EXPECT_EQ(f.at(GRAPHICS_WIDTH - 1, GRAPHICS_HEIGHT - 1), untouched);
     Frame g;
-    draw_composition(g.pixels.data(), to_sjis("あい"), 79, 25);
+    draw_preedit(g.pixels.data(), to_sjis("あい"), 79, 25);
     EXPECT_EQ(g.drawn(), 2 * CELL_WIDTH * CELL_HEIGHT);
     Frame off;
-    draw_composition(off.pixels.data(), "a", 1, 26);
-    draw_composition(off.pixels.data(), "a", 0, 1);
+    draw_preedit(off.pixels.data(), "a", 1, 26);
+    draw_preedit(off.pixels.data(), "a", 0, 1);
     EXPECT_EQ(off.drawn(), 0);
 }
 

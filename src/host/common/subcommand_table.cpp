@@ -5,22 +5,6 @@
 
 #include "i18n/i18n.h"
 
-// A synopsis goes on over lines indented under "diary98 NAME ".
-const Subcommand subcommands[3] = {
-    {"export",
-     "export [--dir DIR | --data-home] [MONTH|FILE]...\n"
-     "                 [--bom | --encoding shift_jis] [-o OUT.csv]",
-     N_("the days of the months as one CSV, for spreadsheets too")},
-    {"import",
-     "import FILE.csv [--dir DIR | --data-home]\n"
-     "                 [--encoding utf-8|shift_jis] [--replace] [--skip-bad]",
-     N_("days from a CSV (export's or a spreadsheet's) into the month files")},
-    {"chart",
-     "chart [--dir DIR | --data-home] [FROM [TO]] [--period-words WORDS]\n"
-     "                 [-o OUT.pdf|OUT.png|OUT.svg] [--open]",
-     N_("a printable temperature chart with the coverline")},
-};
-
 std::string subcommands_help()
 {
     std::string text = _("\nSubcommands, which open no window (each answers --help):\n");
@@ -28,6 +12,16 @@ std::string subcommands_help()
         text +=
             std::string("  diary98 ") + command.synopsis + "\n      " + _(command.summary) + "\n";
     return text;
+}
+
+std::string subcommand_names()
+{
+    std::string names;
+    for (const Subcommand& command : subcommands) {
+        if (!names.empty()) names += ", ";
+        names += command.name;
+    }
+    return names;
 }
 
 const Subcommand* find_subcommand(const char* name)

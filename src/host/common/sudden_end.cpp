@@ -29,7 +29,7 @@ void say(const char* text)
 void sudden_end_report(const char* why, const char* detail)
 {
     const char* where = "";
-    SuddenEnd end = month_store_secure_unsaved(&where);
+    SuddenEnd end = month_store_secure_recovery(&where);
     if (end == SuddenEnd::nothing_unsaved) return;
     say("diary98: ");
     say(why);

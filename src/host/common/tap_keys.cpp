@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/diary_state.h"
+#include "screen/diary_state.h"
 
 namespace {
 

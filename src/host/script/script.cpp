@@ -66,7 +66,6 @@ void apply(const ScriptEvent& e)
         break;
     case ScriptEvent::Mouse: keyboard_mouse(e.left, e.right); break;
     case ScriptEvent::Close: keyboard_request_close(); break;
-    case ScriptEvent::FocusLost: keyboard_release_all(); break;
     case ScriptEvent::Touch: schedule_touch(e.x, e.y); break;
     case ScriptEvent::Check: e.check(); break;
     }
@@ -185,12 +184,6 @@ Script& Script::mouse(bool left, bool right)
 Script& Script::close()
 {
     add(ScriptEvent::Close);
-    return *this;
-}
-
-Script& Script::focus_lost()
-{
-    add(ScriptEvent::FocusLost);
     return *this;
 }
 

@@ -27,7 +27,7 @@ constexpr int64_t TOUCH_STROKE_US = 80'000;
 constexpr int SCRIPT_ENDED = -1000;
 
 struct ScriptEvent {
-    enum Kind { Press, Repeat, Release, Type, Mouse, Close, FocusLost, Touch, Check } kind = Check;
+    enum Kind { Press, Repeat, Release, Type, Mouse, Close, Touch, Check } kind = Check;
     int64_t at_us = 0;
     uint8_t scan = 0;
     std::string bytes;  // Type: Shift JIS
@@ -52,7 +52,6 @@ class Script {
                      const std::string& utf8);  // a key that types: press, text, release
     Script& mouse(bool left, bool right);
     Script& close();
-    Script& focus_lost();
     // A tap at (x, y) on the frame: the keys it needs (host/common/tap_keys.h)
     // come as strokes, one every TOUCH_STROKE_US from the tap, so a script
     // leaves them that long before its next event.

@@ -42,13 +42,13 @@ struct InputState {
     // event is judged by the keys held when it was typed, not by a later state.
     uint16_t modifiers_at_last_key = KMOD_NONE;
     bool mouse_left = false, mouse_right = false;  // the buttons as last reported
-    // An input method's composition is shown. The key that ends it goes to
+    // An input method's pre-edit text is shown. The key that ends it goes to
     // the input method, and SDL hands over the text it commits only after
     // the key events that came in the same read of the display connection
     // (IBus: the RETURN pressed right after the one that took a conversion
-    // comes first). Key events that come while composing are held back
+    // comes first). Key events that come meanwhile are held back
     // until the commit, or at most until the end of that read.
-    bool composing = false;
+    bool preediting = false;
     std::vector<SDL_KeyboardEvent> held_back;
     // When the display connection was read last, and the time before which
     // no key repeat of that read can have come: the read itself, or after a
@@ -179,11 +179,11 @@ void release_held_back_keys()
     input.held_back.clear();
 }
 
-void composition_changed(const char* utf8)
+void preedit_changed(const char* utf8)
 {
-    window_set_composition(encode_sjis_dropping(utf8));
-    input.composing = utf8[0] != 0;
-    if (!input.composing) release_held_back_keys();
+    window_set_preedit(encode_sjis_dropping(utf8));
+    input.preediting = utf8[0] != 0;
+    if (!input.preediting) release_held_back_keys();
 }
 
 void handle_event(SDL_Event& event)
@@ -195,24 +195,24 @@ void handle_event(SDL_Event& event)
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (input.composing) {
+        if (input.preediting) {
             input.held_back.push_back(event.key);
         } else {
             handle_key_event(event.key);
         }
         break;
     case SDL_TEXTINPUT:
-        // A commit ends the composition shown. What the input method goes on
-        // composing comes in an editing event of its own; switched off while
-        // composing, Fcitx 5 commits the text and sends none.
-        window_set_composition("");
-        input.composing = false;
+        // A commit ends the pre-edit text shown. What the input method goes on
+        // editing comes in an editing event of its own; switched off while
+        // editing, Fcitx 5 commits the text and sends none.
+        window_set_preedit("");
+        input.preediting = false;
         handle_text(event.text.text);
         release_held_back_keys();
         break;
-    case SDL_TEXTEDITING: composition_changed(event.edit.text); break;
+    case SDL_TEXTEDITING: preedit_changed(event.edit.text); break;
     case SDL_TEXTEDITING_EXT:
-        composition_changed(event.editExt.text);
+        preedit_changed(event.editExt.text);
         SDL_free(event.editExt.text);
         break;
     case SDL_MOUSEBUTTONDOWN:

@@ -19,11 +19,12 @@
 // linearly into the window, every frame whole.
 #include "host/sdl/window.h"
 
-#include "host/sdl/composition.h"
 #include "host/sdl/desktop_identity.h"
 #include "host/sdl/library_environment.h"
+#include "host/sdl/preedit.h"
 #include "host/sdl/scaler.h"
 #include "host/sdl/trace.h"
+#include "host/sdl/window_parts.h"
 #include "host/sdl/x11/key_repeat_time.h"
 #include "host/sdl/x11/key_transitions.h"
 #include "host/sdl/x11/window_copy.h"
@@ -39,69 +40,15 @@
 
 #include "machine/machine.h"
 
+using namespace window_parts;
+
+WindowState window_parts::state;
+
 namespace {
 
 constexpr char window_title[] =
     "\xe8\x82\xb2\xe5\x85\x90\xe6\x97\xa5\xe8\xa8\x98\xef\xbc\x86"
     "\xe5\x9f\xba\xe7\xa4\x8e\xe4\xbd\x93\xe6\xb8\xa9";  // 育児日記＆基礎体温
-
-constexpr int frame_pixels = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
-
-// Changed parts kept for one push: a scroll changes a few runs of cells in
-// each of fifteen cell rows.
-constexpr int max_changes = 256;
-// Unchanged cells between two changed ones on a cell row that are pushed
-// with them rather than start a part of their own.
-constexpr int joined_cells = 2;
-// Dots a copy may take in beyond the parts it joins (see join_moved_runs):
-// the X server copies about so many in the time one more copy costs it.
-constexpr int joined_copy_extra_dots = 1024;
-
-// A part of shown that changed since the last present, a run of cells on
-// one cell row cut to the lines that differ.
-struct Change {
-    FrameRect dots;
-    // Lines down (+) or up (-) from dots where the window shows what dots
-    // now hold, so that the part is copied from there; 0: drawn anew.
-    int moved_from = 0;
-};
-
-// Everything the window keeps from one call to the next.
-struct WindowState {
-    SDL_Window* window = nullptr;
-    // Only when a renderer draws the picture (see the top of this file).
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;  // the frame at 640 x 400
-    SDL_Texture* prescaled =
-        nullptr;  // the frame repeated prescale times, filtered into the window
-    int prescale = 0;
-
-    uint32_t composed[frame_pixels];  // the compositor's own frame, brought up to date in place
-    uint32_t overlaid[frame_pixels];  // that frame with the input method's composition over it
-    uint32_t shown[frame_pixels];     // what the window shows, or will at the next present
-    bool presented_once = false;      // until then the whole frame is taken as changed
-    bool present_pending = false;     // shown holds what the window does not show yet
-    bool whole_window_stale = true;   // first frame, uncovered, resized: draw it all
-    FrameRect texture_stale{};        // what shown holds that the texture does not yet
-    bool redrawn[TEXT_CELLS];         // the cells of the frame the compositor last redrew
-    Change changes[max_changes];      // what changed in shown since the last present
-    int change_count = 0;
-    int64_t next_blink_at = NO_DEADLINE;  // when the blink phase turns next (host clock)
-
-    FrameView view;                         // where the picture sits in the window's pixels
-    int view_width = -1, view_height = -1;  // the window size view was fitted to
-    Scaler scaler;                          // set up for view
-
-    std::string composition;            // the input method's text being composed (Shift JIS)
-    bool composition_changed = false;   // composition differs from what was last composed
-    bool composition_shown = false;     // the last frame composed has it over the screen
-    SDL_Rect input_rect{-1, -1, 0, 0};  // the input method's box as last handed to SDL
-
-    bool fullscreen = false;
-    int windowed_width = 0, windowed_height = 0;  // the window's size to return to from fullscreen
-};
-
-WindowState state;
 
 // With no display at all SDL settles for its off-screen driver, which shows
 // nobody anything (and polls for events). Take it only when asked for by name.
@@ -122,17 +69,9 @@ WindowSize startup_size()
     return first_window_size(usable.w, usable.h);
 }
 
-FrameRect union_of(const FrameRect& a, const FrameRect& b)
-{
-    if (a.width == 0) return b;
-    if (b.width == 0) return a;
-    int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-    return FrameRect{x, y, std::max(a.x + a.width, b.x + b.width) - x,
-                     std::max(a.y + a.height, b.y + b.height) - y};
-}
+}  // namespace
 
-// Fits the picture to a window of width x height; true when that moved it.
-bool fit_view(int width, int height)
+bool window_parts::fit_view(int width, int height)
 {
     if (width == state.view_width && height == state.view_height) return false;
     state.view_width = width;
@@ -141,6 +80,8 @@ bool fit_view(int width, int height)
     scaler_setup(&state.scaler, state.view);
     return true;
 }
+
+namespace {
 
 // --- the window's own pixels ------------------------------------------------------
 
@@ -240,71 +181,6 @@ bool present_on_surface()
     return true;
 }
 
-// --- a renderer's textures ----------------------------------------------------------
-
-bool open_renderer()
-{
-    state.renderer = SDL_CreateRenderer(state.window, -1, 0);
-    if (!state.renderer)
-        state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-    if (state.renderer)
-        state.texture =
-            SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                              GRAPHICS_WIDTH, GRAPHICS_HEIGHT);
-    if (state.texture) SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeNearest);
-    return state.texture != nullptr;
-}
-
-void bring_texture_up_to_date()
-{
-    if (state.texture_stale.width == 0) return;
-    const FrameRect& r = state.texture_stale;
-    SDL_Rect area{r.x, r.y, r.width, r.height};
-    size_t first = static_cast<size_t>(r.y) * GRAPHICS_WIDTH + r.x;
-    SDL_UpdateTexture(state.texture, &area, state.shown + first,
-                      GRAPHICS_WIDTH * sizeof state.shown[0]);
-    state.texture_stale = FrameRect{};
-}
-
-// The texture that is filtered into the picture: at a whole multiple the
-// frame itself; otherwise the frame repeated prescale times each way, which
-// the linear filter blends only where two dots meet.
-SDL_Texture* texture_for_view()
-{
-    int prescale = std::max(1, (state.view.sixteenths + 15) / 16);
-    if (state.view.whole() || !SDL_RenderTargetSupported(state.renderer)) return state.texture;
-    if (prescale != state.prescale) {
-        if (state.prescaled) SDL_DestroyTexture(state.prescaled);
-        state.prescaled =
-            SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                              GRAPHICS_WIDTH * prescale, GRAPHICS_HEIGHT * prescale);
-        state.prescale = state.prescaled ? prescale : 0;
-        if (!state.prescaled) return state.texture;
-        SDL_SetTextureScaleMode(state.prescaled, SDL_ScaleModeLinear);
-    }
-    SDL_SetRenderTarget(state.renderer, state.prescaled);
-    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-    SDL_SetRenderTarget(state.renderer, nullptr);
-    return state.prescaled;
-}
-
-void present_with_renderer()
-{
-    int width, height;
-    SDL_GetRendererOutputSize(state.renderer, &width, &height);
-    fit_view(width, height);
-    bring_texture_up_to_date();
-    SDL_Texture* source = state.view.sixteenths > 0 ? texture_for_view() : nullptr;
-    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(state.renderer);
-    if (source) {
-        SDL_Rect target{state.view.x, state.view.y, state.view.width, state.view.height};
-        SDL_RenderCopy(state.renderer, source, nullptr, &target);
-    }
-    SDL_RenderPresent(state.renderer);
-    trace_drawn_push(0, 0, width, height);
-}
-
 // --- composing and presenting -------------------------------------------------------
 
 void present()
@@ -320,238 +196,6 @@ void present()
     state.presented_once = true;
 }
 
-void copy_pixels(uint32_t* to, const uint32_t* from, const FrameRect& r)
-{
-    for (int y = r.y; y < r.y + r.height; y++) {
-        size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
-        std::memcpy(to + at, from + at, r.width * sizeof to[0]);
-    }
-}
-
-void add_change(const FrameRect& r, int moved_from)
-{
-    if (state.change_count < max_changes) {
-        state.changes[state.change_count++] = Change{r, moved_from};
-    } else {
-        Change& last = state.changes[max_changes - 1];
-        last = Change{union_of(last.dots, r), 0};
-    }
-    state.texture_stale = union_of(state.texture_stale, r);
-}
-
-bool same_pixels(const uint32_t* a, const uint32_t* b, const FrameRect& r, int b_lines_down)
-{
-    for (int y = r.y; y < r.y + r.height; y++) {
-        size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH + r.x;
-        if (std::memcmp(a + at, b + at + static_cast<ptrdiff_t>(b_lines_down) * GRAPHICS_WIDTH,
-                        r.width * sizeof a[0]) != 0)
-            return false;
-    }
-    return true;
-}
-
-// The dots the picture pixels of run depend on: its own and their
-// neighbours.
-FrameRect reach_of(const FrameRect& run)
-{
-    FrameRect reach{std::max(run.x - 1, 0), run.y - 1, 0, run.height + 2};
-    reach.width = std::min(run.x + run.width + 1, GRAPHICS_WIDTH) - reach.x;
-    return reach;
-}
-
-// The picture's edge lines, whose filter is clamped, never move.
-bool may_move(const FrameRect& reach, int lines)
-{
-    int top = std::min(reach.y, reach.y + lines), bottom = std::max(reach.y, reach.y + lines);
-    return top >= 1 && bottom + reach.height <= GRAPHICS_HEIGHT - 1;
-}
-
-// Whether the window shows what run now holds `lines` lines down (+) or up
-// (-): every dot its picture pixels depend on must match.
-bool shown_moved(const uint32_t* frame, const FrameRect& run, int lines)
-{
-    FrameRect reach = reach_of(run);
-    return may_move(reach, lines) && same_pixels(frame, state.shown, reach, lines);
-}
-
-// The same for the rectangle around two parts already found moved by
-// `lines`: only its dots outside their reaches are compared, band by band
-// between the reaches' top and bottom lines.
-bool shown_moved_around(const uint32_t* frame, const FrameRect& joined, const FrameRect& a,
-                        const FrameRect& b, int lines)
-{
-    FrameRect outer = reach_of(joined);
-    if (!may_move(outer, lines)) return false;
-    const FrameRect parts[2] = {reach_of(a), reach_of(b)};
-    int edges[6] = {outer.y,    outer.y + outer.height,
-                    parts[0].y, parts[0].y + parts[0].height,
-                    parts[1].y, parts[1].y + parts[1].height};
-    std::sort(edges, edges + 6);
-    for (int k = 0; k + 1 < 6; k++) {
-        int top = std::max(edges[k], outer.y);
-        int bottom = std::min(edges[k + 1], outer.y + outer.height);
-        if (top >= bottom) continue;
-        // The columns of the band no part covers, left to right.
-        int from = outer.x;
-        const FrameRect* covering[2];
-        int n = 0;
-        for (const FrameRect& p : parts)
-            if (p.y <= top && p.y + p.height >= bottom) covering[n++] = &p;
-        if (n == 2 && covering[1]->x < covering[0]->x) std::swap(covering[0], covering[1]);
-        for (int i = 0; i <= n; i++) {
-            int to = i < n ? covering[i]->x : outer.x + outer.width;
-            if (to > from && !same_pixels(frame, state.shown,
-                                          FrameRect{from, top, to - from, bottom - top}, lines))
-                return false;
-            if (i < n) from = std::max(from, covering[i]->x + covering[i]->width);
-        }
-    }
-    return true;
-}
-
-// Where the window already shows what run now holds: a cell row down or up
-// (lines, 0: nowhere).
-int moved_from(const uint32_t* frame, const FrameRect& run)
-{
-    if (!window_copy_available() || state.renderer) return 0;
-    for (int lines : {CELL_HEIGHT, -CELL_HEIGHT})
-        if (shown_moved(frame, run, lines)) return lines;
-    return 0;
-}
-
-bool overlap(const FrameRect& a, const FrameRect& b)
-{
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
-
-// The first moved change in the cell row below change i's last line that
-// moved the same way and meets its columns; -1 when there is none.
-int moved_run_below(int i)
-{
-    const Change& c = state.changes[i];
-    int row = (c.dots.y + c.dots.height - 1) / CELL_HEIGHT + 1;
-    for (int j = i + 1; j < state.change_count; j++) {
-        const Change& d = state.changes[j];
-        if (d.dots.y / CELL_HEIGHT > row) break;
-        if (d.dots.y / CELL_HEIGHT == row && d.moved_from == c.moved_from &&
-            d.dots.x <= c.dots.x + c.dots.width && c.dots.x <= d.dots.x + d.dots.width)
-            return j;
-    }
-    return -1;
-}
-
-// Whether a moved change other than i and j reaches into r.
-bool other_moved_change_in(const FrameRect& r, int i, int j)
-{
-    for (int k = 0; k < state.change_count; k++)
-        if (k != i && k != j && state.changes[k].moved_from != 0 &&
-            overlap(state.changes[k].dots, r))
-            return true;
-    return false;
-}
-
-void remove_change(int j)
-{
-    std::copy(state.changes + j + 1, state.changes + state.change_count, state.changes + j);
-    state.change_count--;
-}
-
-// One copy for a column of moved runs instead of one per cell row: a moved
-// run and one in the next cell row that meets its columns become a single
-// part (the rectangle around both) when everything in it moved the same way
-// and it takes in few more dots than the two. Each copy costs the X server a
-// request, the NoExpose it answers and the damage it reports: a scroll's
-// fifty-odd copies joined into six took the server's answer at 2x from 0.67
-// to 0.40 ms, in a 3840 x 2160 window from 1.42 to 1.26 ms, where the pixels
-// weigh more. No other moved part may reach into a joined one: the copies'
-// order keeps each from reading what another has written only while no two
-// of them share both lines and columns.
-void join_moved_runs(const uint32_t* frame, int first)
-{
-    for (int i = first; i < state.change_count; i++) {
-        Change& c = state.changes[i];
-        if (c.moved_from == 0) continue;
-        for (int j; (j = moved_run_below(i)) >= 0;) {
-            const FrameRect& below = state.changes[j].dots;
-            FrameRect joined = union_of(c.dots, below);
-            int extra = joined.width * joined.height - c.dots.width * c.dots.height -
-                        below.width * below.height;
-            if (extra > joined_copy_extra_dots ||
-                !shown_moved_around(frame, joined, c.dots, below, c.moved_from) ||
-                other_moved_change_in(joined, i, j))
-                break;
-            c.dots = joined;
-            remove_change(j);
-        }
-    }
-}
-
-bool cell_line_differs(const uint32_t* a, const uint32_t* b)
-{
-    uint32_t differ = 0;
-    for (int i = 0; i < CELL_WIDTH; i++) differ |= a[i] ^ b[i];
-    return differ != 0;
-}
-
-// The cells of one cell row (lines top..bottom, columns first..end) whose
-// pixels differ between frame and shown, noted as changes a run of cells at
-// a time, each run cut to the lines that differ. Only the cells the
-// compositor redrew can differ. True when any did.
-bool note_cell_row(const uint32_t* frame, int top, int bottom, int first, int end)
-{
-    int first_line[TEXT_COLUMNS], last_line[TEXT_COLUMNS];
-    std::fill(first_line, first_line + TEXT_COLUMNS, -1);
-    const bool* redrawn = &state.redrawn[top / CELL_HEIGHT * TEXT_COLUMNS];
-    for (int y = top; y < bottom; y++) {
-        size_t line = static_cast<size_t>(y) * GRAPHICS_WIDTH;
-        for (int c = first; c < end; c++) {
-            if (!redrawn[c]) continue;
-            size_t at = line + static_cast<size_t>(c) * CELL_WIDTH;
-            if (!cell_line_differs(frame + at, state.shown + at)) continue;
-            if (first_line[c] < 0) first_line[c] = y;
-            last_line[c] = y;
-        }
-    }
-    bool any = false;
-    for (int c = first; c < end;) {
-        if (first_line[c] < 0) {
-            c++;
-            continue;
-        }
-        int run_end = c + 1, low = first_line[c], high = last_line[c];
-        for (int next = run_end; next < end && next <= run_end + joined_cells; next++) {
-            if (first_line[next] < 0) continue;
-            low = std::min(low, first_line[next]);
-            high = std::max(high, last_line[next]);
-            run_end = next + 1;
-        }
-        FrameRect run{c * CELL_WIDTH, low, (run_end - c) * CELL_WIDTH, high - low + 1};
-        add_change(run, moved_from(frame, run));
-        any = true;
-        c = run_end;
-    }
-    return any;
-}
-
-// Takes the frame's pixels within r (whole cells) that differ from the
-// shown ones into shown. A scroll redraws fifteen rows of cells, but what
-// stays blank or reads the same in them need not reach the display. All
-// are noted (and their moves found) against shown as the window shows it,
-// before any is taken in. True when anything differed.
-bool take_changes(const uint32_t* frame, const FrameRect& r)
-{
-    bool any = false;
-    int noted = state.change_count;
-    int first = r.x / CELL_WIDTH, end = (r.x + r.width + CELL_WIDTH - 1) / CELL_WIDTH;
-    for (int top = r.y - r.y % CELL_HEIGHT; top < r.y + r.height; top += CELL_HEIGHT)
-        any |= note_cell_row(frame, top, top + CELL_HEIGHT, first, end);
-    join_moved_runs(frame, noted);
-    for (int i = noted; i < state.change_count; i++)
-        copy_pixels(state.shown, frame, state.changes[i].dots);
-    return any;
-}
-
 // Brings the frame up to date and takes the pixels that changed into state.shown.
 // A scroll or a cell move redraws a fraction of the screen; only while the
 // input method composes (or just after) is the whole frame copied, since its
@@ -560,14 +204,14 @@ void compose(int64_t now_us)
 {
     FrameRect changed = compose_frame_update(state.composed, now_us, state.redrawn);
     const uint32_t* frame = state.composed;
-    bool overlay_stale = changed.width != 0 || state.composition_changed;
-    state.composition_changed = false;
-    if ((!state.composition.empty() || state.composition_shown) && overlay_stale) {
+    bool overlay_stale = changed.width != 0 || state.preedit_changed;
+    state.preedit_changed = false;
+    if ((!state.preedit.empty() || state.preedit_shown) && overlay_stale) {
         std::memcpy(state.overlaid, state.composed, sizeof state.overlaid);
-        if (!state.composition.empty())
-            draw_composition(state.overlaid, state.composition, machine.text.cursor.column,
-                             machine.text.cursor.row);
-        state.composition_shown = !state.composition.empty();
+        if (!state.preedit.empty())
+            draw_preedit(state.overlaid, state.preedit, machine.text.cursor.column,
+                         machine.text.cursor.row);
+        state.preedit_shown = !state.preedit.empty();
         changed = FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
         std::fill(state.redrawn, state.redrawn + TEXT_CELLS, true);
         frame = state.overlaid;
@@ -611,7 +255,7 @@ bool window_open(char* error, size_t error_size)
     // memory. SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses
     // otherwise, and SDL_RENDER_DRIVER draws through that renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Long compositions arrive whole instead of cut at 32 bytes.
+    // Long pre-edit texts arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // The signals that end a session are the host's own (host/common/sudden_end.h),
@@ -707,11 +351,11 @@ void window_toggle_fullscreen()
     window_needs_present();
 }
 
-void window_set_composition(const std::string& sjis)
+void window_set_preedit(const std::string& sjis)
 {
-    if (sjis == state.composition) return;
-    state.composition = sjis;
-    state.composition_changed = true;
+    if (sjis == state.preedit) return;
+    state.preedit = sjis;
+    state.preedit_changed = true;
 }
 
 bool window_is_shown()

@@ -1,5 +1,5 @@
 // The desktop window: the machine's 640 x 400 frame at a whole-number scale,
-// letterboxed, with a fullscreen toggle and the input method's composition.
+// letterboxed, with a fullscreen toggle and the input method's pre-edit text.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +20,8 @@ int64_t window_next_blink_us();
 // The window was uncovered or resized: present again (recompose only if needed).
 void window_needs_present();
 void window_toggle_fullscreen();
-// The input method's text being composed (Shift JIS), shown at the cursor.
-void window_set_composition(const std::string& sjis);
+// The input method's pre-edit text (Shift JIS), shown at the cursor.
+void window_set_preedit(const std::string& sjis);
 
 // False while the window is unmapped (minimised): nothing is drawn then.
 bool window_is_shown();

@@ -1,5 +1,5 @@
 // The page's side of the host contract: the frame into the page's canvas,
-// the page's keys, texts and composition into the machine, sleeps that the
+// the page's keys, texts and pre-edit text into the machine, sleeps that the
 // page ends at a deadline or at the next input, the beeper through the page.
 //
 // The program runs as on the desktop, in one call that never returns while
@@ -11,8 +11,8 @@
 
 #include "host/common/pasted_text.h"
 #include "host/common/pc98_keys.h"
-#include "host/sdl/composition.h"
 #include "host/sdl/frame_view.h"
+#include "host/sdl/preedit.h"
 #include "host/web/exports.h"
 #include "host/web/imports.h"
 #include "machine/host.h"
@@ -25,16 +25,16 @@ constexpr int frame_pixels = GRAPHICS_WIDTH * GRAPHICS_HEIGHT;
 
 struct PageState {
     uint32_t composed[frame_pixels];  // the compositor's frame, 0x00RRGGBB
-    uint32_t overlaid[frame_pixels];  // that frame with the composition over it
+    uint32_t overlaid[frame_pixels];  // that frame with the pre-edit text over it
     uint32_t shown[frame_pixels];     // what the page was given, RGBA bytes in memory order
     bool presented_once = false;
-    std::string composition;  // the input method's text being composed (Shift JIS)
-    bool composition_changed = false;
-    bool composition_shown = false;
+    std::string preedit;  // the input method's text before it commits it (Shift JIS)
+    bool preedit_changed = false;
+    bool preedit_shown = false;
     int64_t next_blink_at = NO_DEADLINE;
     // The test hook: the blink clock held at its visible phase.
     bool blink_held = false;
-    bool look_again = false;  // something the program does not draw changed (composition)
+    bool look_again = false;  // something the program does not draw changed (the pre-edit text)
     uint8_t pc98_keys_holding[0x80];
     int last_pitch_hz = 2000;
     char text_buffer[4096];  // where the page writes a text it hands over
@@ -62,17 +62,17 @@ void refresh(int64_t now_us)
     int64_t at = page.blink_held ? machine.blink.since_us : now_us;
     FrameRect changed = compose_frame_update(page.composed, at);
     const uint32_t* frame = page.composed;
-    if ((!page.composition.empty() || page.composition_shown) &&
-        (changed.width != 0 || page.composition_changed)) {
+    if ((!page.preedit.empty() || page.preedit_shown) &&
+        (changed.width != 0 || page.preedit_changed)) {
         std::memcpy(page.overlaid, page.composed, sizeof page.overlaid);
-        if (!page.composition.empty())
-            draw_composition(page.overlaid, page.composition, machine.text.cursor.column,
-                             machine.text.cursor.row);
-        page.composition_shown = !page.composition.empty();
+        if (!page.preedit.empty())
+            draw_preedit(page.overlaid, page.preedit, machine.text.cursor.column,
+                         machine.text.cursor.row);
+        page.preedit_shown = !page.preedit.empty();
         changed = FrameRect{0, 0, GRAPHICS_WIDTH, GRAPHICS_HEIGHT};
         frame = page.overlaid;
     }
-    page.composition_changed = false;
+    page.preedit_changed = false;
     int64_t to_blink = page.blink_held ? NO_DEADLINE : next_blink_change_us(now_us);
     page.next_blink_at = to_blink == NO_DEADLINE ? NO_DEADLINE : now_us + to_blink;
     if (!page.presented_once) {
@@ -99,7 +99,7 @@ void sleep_until(int64_t wake_at, int64_t now)
 int64_t host_now_us() { return static_cast<int64_t>(page_now_ms() * 1000.0); }
 
 // As the window's: the frame is looked at when the program may have drawn
-// (on entry), when the blink phase turns and when the composition changed; a
+// (on entry), when the blink phase turns and when the pre-edit text changed; a
 // key the program does not take meanwhile costs no comparison.
 void host_wait(int64_t deadline_us, bool wake_on_input)
 {
@@ -189,14 +189,14 @@ __attribute__((export_name("web_type"))) void web_type(int length, int pasted)
     keyboard_type(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size());
 }
 
-// The input method's composition (UTF-8 in the text buffer; 0 bytes: none).
-__attribute__((export_name("web_composition"))) void web_composition(int length)
+// The input method's pre-edit text (UTF-8 in the text buffer; 0 bytes: none).
+__attribute__((export_name("web_preedit"))) void web_preedit(int length)
 {
     std::string sjis =
         encode_sjis_dropping(std::string_view(page.text_buffer, static_cast<size_t>(length)));
-    if (sjis == page.composition) return;
-    page.composition = sjis;
-    page.composition_changed = page.look_again = true;
+    if (sjis == page.preedit) return;
+    page.preedit = sjis;
+    page.preedit_changed = page.look_again = true;
 }
 
 __attribute__((export_name("web_mouse"))) void web_mouse(int left, int right)
@@ -215,6 +215,21 @@ __attribute__((export_name("web_fit_frame"))) const int* web_fit_frame(int width
     placed[2] = view.width;
     placed[3] = view.height;
     placed[4] = view.sixteenths;
+    return placed;
+}
+
+// Where the console cursor's cell is in a canvas of width x height, by the
+// window's rule: x, y, width, height. The page keeps its text field there,
+// so that the input method's candidates stand by what is typed.
+__attribute__((export_name("web_cursor_cell"))) const int* web_cursor_cell(int width, int height)
+{
+    CellRect cell = cell_in_window(fit_frame(width, height), machine.text.cursor.column,
+                                   machine.text.cursor.row);
+    static int placed[4];
+    placed[0] = cell.x;
+    placed[1] = cell.y;
+    placed[2] = cell.w;
+    placed[3] = cell.h;
     return placed;
 }
 
