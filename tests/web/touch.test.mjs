@@ -82,6 +82,12 @@ test('a tap on day 3\'s SEX cell moves the highlight there; a second tap opens i
   await sleep(100);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'keys',
                'a touch key leaves the phone\'s keyboard where it was');
+  // A phone keyboard's Backspace names no place on a board.
+  await page.keyboard.sendCharacter('4');
+  await sleep(100);
+  await page.evaluate(() => document.getElementById('keys').dispatchEvent(
+    new KeyboardEvent('keydown', { key: 'Backspace', code: '', bubbles: true, cancelable: true })));
+  await sleep(150);
   await tapKey(page, 'RETURN');
   await page.waitForFunction(() => !document.body.classList.contains('editing'), { timeout: 2000 });
   assert.equal(await page.evaluate(() => document.activeElement.inputMode), 'none',
