@@ -14,7 +14,7 @@
 // The row is beside the screen, never over it: the screen's box shrinks and
 // the frame is fitted into what is left by the window's rule.
 
-const FRAME_WIDTH = 640, FRAME_HEIGHT = 400, CELL_HEIGHT = 16;
+const FRAME_WIDTH = 640, FRAME_HEIGHT = 400;
 // Between one stroke of a tap's keys and the next: the program takes a key
 // when it waits for one, and its key read drops keys typed ahead, so each
 // key goes only once the program is waiting again.
@@ -130,7 +130,6 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
   function showRow(shown) {
     document.body.classList.toggle('touch-keys-shown', shown);
     toggle.setAttribute('aria-pressed', String(shown));
-    localStorage.setItem(HIDDEN_KEY, shown ? 'no' : 'yes');
     window.dispatchEvent(new Event('resize'));  // the screen's box changed
   }
 
@@ -138,8 +137,12 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
   toggle.type = 'button';
   toggle.id = 'touch-toggle';
   toggle.textContent = 'タッチキー (touch keys)';
-  toggle.addEventListener('click', () =>
-    showRow(!document.body.classList.contains('touch-keys-shown')));
+  // The choice is remembered; until one is made, touch screens show the row.
+  toggle.addEventListener('click', () => {
+    const shown = !document.body.classList.contains('touch-keys-shown');
+    localStorage.setItem(HIDDEN_KEY, shown ? 'no' : 'yes');
+    showRow(shown);
+  });
   bar.prepend(toggle);
 
   // --- a tap on a cell -------------------------------------------------------------
@@ -200,10 +203,12 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
   // fits there.
   function followVisualViewport() {
     const view = window.visualViewport;
-    if (!view) return;
     const covered = window.innerHeight - view.height > 1;
-    document.body.style.height = covered ? `${view.height}px` : '';
-    document.body.style.transform = covered ? `translateY(${view.offsetTop}px)` : '';
+    const height = covered ? `${view.height}px` : '';
+    const shift = covered ? `translateY(${view.offsetTop}px)` : '';
+    if (document.body.style.height === height && document.body.style.transform === shift) return;
+    document.body.style.height = height;
+    document.body.style.transform = shift;
     window.dispatchEvent(new Event('resize'));
   }
   if (window.visualViewport) {
@@ -215,7 +220,8 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
   const ready = touchKeysLoading.then(loaded => {
     table = loaded;
     buildRow();
-    showRow(localStorage.getItem(HIDDEN_KEY) === null ? touch : localStorage.getItem(HIDDEN_KEY) === 'no');
+    const chosen = localStorage.getItem(HIDDEN_KEY);
+    showRow(chosen === null ? touch : chosen === 'no');
   });
 
   // Where a point of the frame is on the page, in CSS pixels (for the tests'
@@ -226,7 +232,7 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
             box.top + (frameY + 0.5) * box.height / FRAME_HEIGHT];
   }
 
-  return { screenChanged, ready, clientPointOf, get editingRow() { return editingRow; } };
+  return { screenChanged, ready, clientPointOf };
 }
 
 // The site kept by its service worker, for loading with no network; a new
