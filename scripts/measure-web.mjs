@@ -54,7 +54,9 @@ async function idleShare(url, seconds) {
 const server = await serve(site, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
 
-const files = readdirSync(site).sort().map(name => {
+// The files beside the page; the icons' folder is the home screen's.
+const files = readdirSync(site, { withFileTypes: true }).filter(entry => entry.isFile())
+  .map(entry => entry.name).sort().map(name => {
   const bytes = readFileSync(`${site}/${name}`);
   return { name, raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
 });

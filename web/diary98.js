@@ -7,6 +7,8 @@
 // today ({today: [y, m, d]}) and holds the blink at its visible phase
 // ({holdBlink: true}); globalThis.diary98 lets tests and other inputs in.
 
+import { attachTouch, keepSiteOffline } from './touch.js';
+
 const test = globalThis.diary98Test || {};
 const FRAME_WIDTH = 640, FRAME_HEIGHT = 400;
 const DATA = '/data', SITE = '/site';
@@ -469,6 +471,7 @@ const page = {
   firstFrameMs: null,
   ended: null,             // the exit status once the program ended
   openMonth: null,         // the month file the program has open
+  touch: null,             // the touch row and taps (touch.js)
   waiting: null,           // the wait under way: {resolve, timer}
   audio: null,
   lastOutput: '',
@@ -559,9 +562,14 @@ function present(pixels, x, y, width, height) {
   if (!view.scale) layout();
   drawRect(x, y, width, height);
   followCursor();
+  if (page.touch) page.touch.screenChanged();
   page.presents++;
   page.lastPresentMs = performance.now();
-  if (page.firstFrameMs === null) page.firstFrameMs = page.lastPresentMs;
+  if (page.firstFrameMs === null) {
+    page.firstFrameMs = page.lastPresentMs;
+    // Once the diary is up: the worker's copy of the site waits for the page's own loads.
+    keepSiteOffline();
+  }
 }
 
 function sound(frequency, durationUs) {
@@ -750,6 +758,10 @@ async function start() {
   });
   page.x = instance.exports;
   page.wasi = wasi;
+  page.touch = attachTouch({ program: () => page.x, pc98Key, scanOf, canvas, keys,
+                             bar: document.getElementById('bar'),
+                             row: document.getElementById('touch-row') });
+  await page.touch.ready;
   wasi.memory = instance.exports.memory;
   suspender.attach(instance.exports);
   keys.focus();
@@ -782,6 +794,7 @@ globalThis.diary98 = {
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text);
   },
+  get touch() { return page.touch; },
   holdBlink(held) { page.x.web_hold_blink(held ? 1 : 0); wakeProgram(); },
   // A month file as the browser keeps it, base64, or null.
   async monthFile(name) {

@@ -6,7 +6,9 @@ import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-                '.wasm': 'application/wasm', '.bin': 'application/octet-stream' };
+                '.wasm': 'application/wasm', '.bin': 'application/octet-stream',
+                '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+                '.png': 'image/png' };
 
 export function serve(folder, port = 0) {
   const server = createServer(async (request, response) => {

@@ -30,9 +30,10 @@ export async function start() {
 
 // A tab on the page with the test hooks set before it loads: today fixed
 // and the blink held at its visible phase.
-export async function openPage(browser, url, { today, holdBlink = true, context } = {}) {
+export async function openPage(browser, url, { today, holdBlink = true, context, viewport, beforeLoad } = {}) {
   const page = await (context || browser).newPage();
-  await page.setViewport({ width: 1280, height: 860 });
+  await page.setViewport(viewport || { width: 1280, height: 860 });
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const messages = [];
   page.on('console', m => messages.push(m.text()));
   page.on('pageerror', e => messages.push('page error: ' + (e.stack || e.message)));

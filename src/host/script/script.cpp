@@ -1,11 +1,13 @@
 // The script host: host_wait() replays the timeline on a virtual clock.
 #include "host/script/script.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 #include "app/diary.h"
 #include "host/common/local_date.h"
+#include "host/common/tap_keys.h"
 #include "host/script/png.h"
 #include "machine/host.h"
 #include "machine/jis.h"
@@ -22,10 +24,36 @@ struct ScriptExitSignal {
     int status;
 };
 
-const std::vector<ScriptEvent>* timeline = nullptr;
+// The script's events, and the keys of its touches as each touch lands.
+std::vector<ScriptEvent> running;
+std::vector<ScriptEvent>* timeline = nullptr;
 size_t next_event = 0;
 int64_t now_us = 0;
 int64_t sleeps_to_deadline = 0;  // what a window's host would wake for: its timers
+
+void schedule(ScriptEvent::Kind kind, uint8_t scan, int64_t at_us)
+{
+    ScriptEvent e;
+    e.kind = kind;
+    e.scan = scan;
+    e.at_us = at_us;
+    auto later = std::upper_bound(
+        timeline->begin() + static_cast<std::ptrdiff_t>(next_event), timeline->end(), at_us,
+        [](int64_t at, const ScriptEvent& other) { return at < other.at_us; });
+    timeline->insert(later, std::move(e));
+}
+
+// The tap's keys as a person's strokes, the next one after the program has
+// long taken the last.
+void schedule_touch(int x, int y)
+{
+    TapKeys keys = keys_for_tap(machine.text, x, y);
+    for (int i = 0; i < keys.count; i++) {
+        int64_t at = now_us + i * TOUCH_STROKE_US;
+        schedule(ScriptEvent::Press, keys.scans[i], at);
+        schedule(ScriptEvent::Release, keys.scans[i], at + TOUCH_STROKE_US / 2);
+    }
+}
 
 void apply(const ScriptEvent& e)
 {
@@ -38,6 +66,7 @@ void apply(const ScriptEvent& e)
         break;
     case ScriptEvent::Mouse: keyboard_mouse(e.left, e.right); break;
     case ScriptEvent::Close: keyboard_request_close(); break;
+    case ScriptEvent::Touch: schedule_touch(e.x, e.y); break;
     case ScriptEvent::Check: e.check(); break;
     }
 }
@@ -52,9 +81,10 @@ bool apply_next_instant()
     if (at > now_us) now_us = at;
     bool input = false;
     while (has_next() && (*timeline)[next_event].at_us <= now_us) {
-        const ScriptEvent& e = (*timeline)[next_event++];
+        // A copy: a touch adds events to the timeline.
+        ScriptEvent e = (*timeline)[next_event++];
         apply(e);
-        input = input || e.kind != ScriptEvent::Check;
+        input = input || (e.kind != ScriptEvent::Check && e.kind != ScriptEvent::Touch);
     }
     return input;
 }
@@ -157,6 +187,14 @@ Script& Script::close()
     return *this;
 }
 
+Script& Script::touch(int x, int y)
+{
+    ScriptEvent& e = add(ScriptEvent::Touch);
+    e.x = x;
+    e.y = y;
+    return *this;
+}
+
 Script& Script::check(std::function<void()> fn)
 {
     add(ScriptEvent::Check).check = std::move(fn);
@@ -175,7 +213,8 @@ void reset_all_state()
 
 int run_scripted(const Script& script, const std::function<int()>& body)
 {
-    timeline = &script.events();
+    running = script.events();
+    timeline = &running;
     next_event = 0;
     now_us = 0;
     sleeps_to_deadline = 0;
@@ -193,6 +232,7 @@ int run_scripted(const Script& script, const std::function<int()>& body)
         if (e.kind == ScriptEvent::Check) e.check();
     }
     timeline = nullptr;
+    running.clear();
     return result;
 }
 

@@ -20,15 +20,19 @@
 
 #include "machine/machine.h"
 
+// A tap's keys come one stroke at a time: press, 40 ms, release, 40 ms.
+constexpr int64_t TOUCH_STROKE_US = 80'000;
+
 // The run ended because the timeline had nothing more to give.
 constexpr int SCRIPT_ENDED = -1000;
 
 struct ScriptEvent {
-    enum Kind { Press, Repeat, Release, Type, Mouse, Close, Check } kind = Check;
+    enum Kind { Press, Repeat, Release, Type, Mouse, Close, Touch, Check } kind = Check;
     int64_t at_us = 0;
     uint8_t scan = 0;
     std::string bytes;  // Type: Shift JIS
     bool left = false, right = false;
+    int x = 0, y = 0;  // Touch: the point on the 640 x 400 frame
     std::function<void()> check;
 };
 
@@ -48,6 +52,10 @@ class Script {
                      const std::string& utf8);  // a key that types: press, text, release
     Script& mouse(bool left, bool right);
     Script& close();
+    // A tap at (x, y) on the frame: the keys it needs (host/common/tap_keys.h)
+    // come as strokes, one every TOUCH_STROKE_US from the tap, so a script
+    // leaves them that long before its next event.
+    Script& touch(int x, int y);
     Script& check(std::function<void()> fn);
 
     const std::vector<ScriptEvent>& events() const { return events_; }
