@@ -18,5 +18,6 @@ link_libraries(wasi-emulated-getpid wasi-emulated-signal)
 set(DIARY98_WEB_CONVERTER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/web/converter_table.cpp
     ${DIARY98_WEB_TABLES}/sjis_table.cpp)
 set(DIARY98_WEB_FONT_SOURCES ${CMAKE_SOURCE_DIR}/src/host/web/glyph_table.cpp)
+set(DIARY98_WEB_LOCK_SOURCES ${CMAKE_SOURCE_DIR}/src/host/web/file_lock_page.cpp)
 # The front door's parts a page uses: the key table and pasted text.
 set(DIARY98_WEB_FRONT_PARTS "/(pc98_keys|pasted_text|tap_keys)\\.cpp$")

@@ -1,7 +1,7 @@
 # The diary in a browser page (scripts/web): the layers above, built for
 # wasm32-wasi, with the web host (src/host/web) in place of a window.
 file(GLOB DIARY98_WEB_HOST CONFIGURE_DEPENDS src/host/web/*.cpp)
-list(FILTER DIARY98_WEB_HOST EXCLUDE REGEX "/(make_.*|converter_table|glyph_table)\\.cpp$")
+list(FILTER DIARY98_WEB_HOST EXCLUDE REGEX "/(make_.*|converter_table|glyph_table|file_lock_page)\\.cpp$")
 # The window host's pure pieces: the pre-edit text drawn over the frame and
 # the frame's place in a canvas.
 add_executable(diary98-web ${DIARY98_WEB_HOST}

@@ -1,12 +1,9 @@
 #include "month/store_calls.h"
 
-#if defined(__wasi__)
-#include "host/web/imports.h"
-#endif
+#include "month/file_lock.h"
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -92,13 +89,7 @@ int lock(int file)
     if (!allowed(StoreCall::lock)) return -1;
     int result;
     do {
-#if defined(__wasi__)
-        // The page's lock, one holder across the browser's tabs.
-        result = page_lock_file(file);
-        if (result != 0) errno = EWOULDBLOCK;
-#else
-        result = flock(file, LOCK_EX | LOCK_NB);
-#endif
+        result = lock_file_exclusive(file);
     } while (result != 0 && errno == EINTR);
     return result;
 }

@@ -28,7 +28,7 @@ int open_at(int folder, const char* name, int flags);
 int create_at(int folder, const char* name);
 // The name's file, made (0600) when missing; never through a link.
 int open_or_create_at(int folder, const char* name);
-// An exclusive flock, without waiting.
+// The month file's exclusive lock (month/file_lock.h), without waiting.
 int lock(int file);
 // Bytes read from offset, fewer only at the end of the file; -1 on an error.
 long read_at(int file, void* buffer, size_t length, off_t offset);
