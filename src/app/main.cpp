@@ -9,6 +9,7 @@
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/lio.h"
+#include "pc98/pc98_state.h"
 #include "pc98/text_screen.h"
 #include "screen/graph.h"
 #include "screen/screen.h"
@@ -59,8 +60,7 @@ void diary_reset_state()
     release_month_file();
     diary = start_state();
     month_store_fault = nullptr;
-    console_reset();
-    lio_reset();
+    pc98_reset();
     line_editor_reset();
     field_edit_reset();
 }
