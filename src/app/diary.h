@@ -80,7 +80,6 @@ enum RecoveryNotice : int16_t {
 };
 void report_recovery_notice(int16_t notice);  // the weightiest reported is said
 void show_recovery_notice();
-void recovery_notice_reset();
 // The unsaved-edits question's note of the days changed elsewhere, on rows 23 and 25.
 void show_changed_days_note(uint32_t days);
 // "1-3,5,12": the days of a bit set, for the note.
