@@ -16,15 +16,6 @@
 
 namespace {
 
-Diary start_state()
-{
-    Diary d{};
-    d.cursor_column = 0;
-    d.cursor_row = 5;
-    d.current_day = 0;
-    return d;
-}
-
 // Without its work area the graphics ROM must not be called at all, so the
 // program cannot show its screen: it says why and stops.
 [[noreturn]] void graphics_unavailable()
@@ -53,12 +44,12 @@ void read_today()
 
 }  // namespace
 
-Diary diary = start_state();
+Diary diary;
 
 void diary_reset_state()
 {
     release_month_file();
-    diary = start_state();
+    diary = Diary{};
     month_store_fault = nullptr;
     pc98_reset();
     line_editor_reset();
