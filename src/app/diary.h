@@ -15,7 +15,10 @@ void start_up();
 // The open month over the frame as start-up draws it: the text screen blank,
 // then the day rows and the bars of days 1 to 15.
 void draw_month();
-// Every global of every subsystem back to its state at process start.
+// Every global of every subsystem back to its state at process start: the
+// structs of screen/diary_state.h, app/month_file_state.h, app/field_edit.h,
+// edit/line_editor.h, edit/line_edit_call.h and pc98/pc98_state.h, and the
+// month store's fault hook.
 void diary_reset_state();
 
 // Start-up, key loop, shutdown.
