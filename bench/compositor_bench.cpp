@@ -17,6 +17,7 @@
 #include "machine/font.h"
 #include "pc98/console.h"
 #include "pc98/lio.h"
+#include "pc98/pc98_state.h"
 #include "screen/graph.h"
 
 namespace {
@@ -130,7 +131,7 @@ void BM_ComposeUpdateScroll(benchmark::State& state)
         FrameRect r = compose_frame_update(frame.data(), 0);
         benchmark::DoNotOptimize(r);
     }
-    lio_reset();
+    pc98_reset();
 }
 BENCHMARK(BM_ComposeUpdateScroll);
 

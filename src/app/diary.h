@@ -15,7 +15,10 @@ void start_up();
 // The open month over the frame as start-up draws it: the text screen blank,
 // then the day rows and the bars of days 1 to 15.
 void draw_month();
-// Every global of every subsystem back to its state at process start.
+// Every global of every subsystem back to its state at process start: the
+// structs of screen/diary_state.h, app/month_file_state.h, app/field_edit.h,
+// edit/line_editor.h, edit/line_edit_call.h and pc98/pc98_state.h, and the
+// month store's fault hook.
 void diary_reset_state();
 
 // Start-up, key loop, shutdown.
@@ -80,7 +83,6 @@ enum RecoveryNotice : int16_t {
 };
 void report_recovery_notice(int16_t notice);  // the weightiest reported is said
 void show_recovery_notice();
-void recovery_notice_reset();
 // The unsaved-edits question's note of the days changed elsewhere, on rows 23 and 25.
 void show_changed_days_note(uint32_t days);
 // "1-3,5,12": the days of a bit set, for the note.

@@ -3,6 +3,8 @@
 // navigation rules and the highlight back).
 #include "app/field_edit.h"
 
+#include <initializer_list>
+
 #include "app/diary.h"
 #include "edit/line_editor.h"
 #include "month/temperature_scale.h"
@@ -12,13 +14,9 @@
 #include "screen/graph.h"
 #include "screen/screen.h"
 
-InputHistory temperature_history = {10, 0, nullptr, nullptr};
-InputHistory sex_history = {10, 0, nullptr, nullptr};
-InputHistory diary_history = {10, 0, nullptr, nullptr};
+FieldHistories field_histories;
 
 namespace {
-
-constexpr uint16_t history_capacity = 10;
 
 struct ColumnEdit {
     int16_t maximum_length;  // the field holds one byte more, for the terminator
@@ -27,9 +25,9 @@ struct ColumnEdit {
 };
 
 constexpr ColumnEdit column_edits[3] = {
-    {5, EDIT_MODE_NUMERIC, &temperature_history},
-    {2, EDIT_MODE_NUMERIC, &sex_history},
-    {40, EDIT_MODE_TEXT, &diary_history},
+    {5, EDIT_MODE_NUMERIC, &field_histories.temperature},
+    {2, EDIT_MODE_NUMERIC, &field_histories.sex},
+    {40, EDIT_MODE_TEXT, &field_histories.diary},
 };
 static_assert(sizeof(DayRecord::temperature_text) == 5 + 1);
 static_assert(sizeof(DayRecord::sex_text) == 2 + 1);
@@ -76,9 +74,8 @@ int16_t edit_field()
 
 void field_edit_reset()
 {
-    InputHistory* const histories[] = {&temperature_history, &sex_history, &diary_history};
-    for (InputHistory* history : histories) {
+    for (InputHistory* history :
+         {&field_histories.temperature, &field_histories.sex, &field_histories.diary})
         history_clear(history);
-        *history = InputHistory{history_capacity, 0, nullptr, nullptr};
-    }
+    field_histories = FieldHistories{};
 }

@@ -9,20 +9,12 @@
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 #include "pc98/lio.h"
+#include "pc98/pc98_state.h"
 #include "pc98/text_screen.h"
 #include "screen/graph.h"
 #include "screen/screen.h"
 
 namespace {
-
-Diary start_state()
-{
-    Diary d{};
-    d.cursor_column = 0;
-    d.cursor_row = 5;
-    d.current_day = 0;
-    return d;
-}
 
 // Without its work area the graphics ROM must not be called at all, so the
 // program cannot show its screen: it says why and stops.
@@ -52,15 +44,14 @@ void read_today()
 
 }  // namespace
 
-Diary diary = start_state();
+Diary diary;
 
 void diary_reset_state()
 {
     release_month_file();
-    diary = start_state();
+    diary = Diary{};
     month_store_fault = nullptr;
-    console_reset();
-    lio_reset();
+    pc98_reset();
     line_editor_reset();
     field_edit_reset();
 }

@@ -17,15 +17,14 @@
 #include <string>
 
 #include "app/diary.h"
+#include "app/month_file_state.h"
 #include "edit/line_editor.h"
 #include "i18n/i18n.h"
 #include "month/month_store.h"
 
-namespace {
+MonthFileState month_file;
 
-std::unique_ptr<MonthStore> month_store;  // the open month: its file, lock and recovery file
-DayRecord records_before_edit[MONTH_RECORDS];
-bool recovery_failure_reported = false;
+namespace {
 
 MonthBytes records_bytes()
 {
@@ -78,17 +77,17 @@ constexpr int16_t notice_of(RecoveryNote note)
 // what became of its recovery file is said.
 void take_loaded_month()
 {
-    std::memcpy(diary.month_records, month_store->loaded().data(), MONTH_FILE_SIZE);
+    std::memcpy(diary.month_records, month_file.store->loaded().data(), MONTH_FILE_SIZE);
     // An empty file is what a first run of the month cut short leaves: a new month.
-    prepare_month(month_store->is_new());
-    month_store->write_recovery_at_sudden_end(records_now);
-    const std::string& report = month_store->recovery_report();
+    prepare_month(month_file.store->is_new());
+    month_file.store->write_recovery_at_sudden_end(records_now);
+    const std::string& report = month_file.store->recovery_report();
     for (size_t start = 0; start < report.size();) {
         size_t end = std::min(report.find('\n', start), report.size());
         std::fprintf(stderr, "diary98: %s\n", report.substr(start, end - start).c_str());
         start = end + 1;
     }
-    report_recovery_notice(notice_of(month_store->recovery_note()));
+    report_recovery_notice(notice_of(month_file.store->recovery_note()));
 }
 
 // A text as the diary shows it: the bytes up to its terminator or its field's end.
@@ -148,8 +147,8 @@ void open_month_file()
         build_month_file_name();
     }
     StoreError error;
-    month_store = MonthStore::open(diary.month_file_path, diary.month, &error);
-    if (!month_store) {
+    month_file.store = MonthStore::open(diary.month_file_path, diary.month, &error);
+    if (!month_file.store) {
         report_on_stderr(error, "");
         fatal_error(report_code(error.status));
     }
@@ -179,21 +178,21 @@ int16_t change_month(Month to)
         return report_code(error.status);
     }
     close_month_file();
-    month_store = std::move(entered);
+    month_file.store = std::move(entered);
     take_loaded_month();
     return 0;
 }
 
 bool month_has_unsaved_edits()
 {
-    return month_store && texts_differ(diary.month_records, month_store->loaded());
+    return month_file.store && texts_differ(diary.month_records, month_file.store->loaded());
 }
 
 int save_month_file(bool overwrite_changes)
 {
-    if (!month_store) return SAVE_FAILED;
+    if (!month_file.store) return SAVE_FAILED;
     StoreError error;
-    StoreStatus status = month_store->save(records_bytes(), overwrite_changes, &error);
+    StoreStatus status = month_file.store->save(records_bytes(), overwrite_changes, &error);
     if (status == StoreStatus::done) return SAVE_DONE;
     report_on_stderr(error, status == StoreStatus::changed ? _("; not overwritten") : "");
     return status == StoreStatus::changed ? SAVE_CHANGED_ELSEWHERE : SAVE_FAILED;
@@ -201,24 +200,19 @@ int save_month_file(bool overwrite_changes)
 
 void close_month_file()
 {
-    if (!month_store) return;
+    if (!month_file.store) return;
     // Both ways out of the exit menu settle the unsaved edits: saved, or given up.
-    month_store->remove_recovery();
-    month_store->close();
-    month_store.reset();
+    month_file.store->remove_recovery();
+    month_file.store->close();
+    month_file.store.reset();
 }
 
-void release_month_file()
-{
-    month_store.reset();
-    std::memset(records_before_edit, 0, sizeof records_before_edit);
-    recovery_failure_reported = false;
-    recovery_notice_reset();
-}
+void release_month_file() { month_file = MonthFileState{}; }
 
 void note_month_before_edit()
 {
-    std::memcpy(records_before_edit, diary.month_records, sizeof records_before_edit);
+    std::memcpy(month_file.records_before_edit, diary.month_records,
+                sizeof month_file.records_before_edit);
 }
 
 void write_recovery_if_changed()
@@ -226,7 +220,8 @@ void write_recovery_if_changed()
     // Kept while the texts differ from the month file's, and only then: an
     // edit that puts them back leaves nothing to offer after a sudden end.
     if (!month_has_unsaved_edits()) return remove_recovery_file();
-    if (std::memcmp(records_before_edit, diary.month_records, sizeof records_before_edit) == 0)
+    if (std::memcmp(month_file.records_before_edit, diary.month_records,
+                    sizeof month_file.records_before_edit) == 0)
         return;
     write_recovery_file();
     show_recovery_notice();
@@ -234,38 +229,38 @@ void write_recovery_if_changed()
 
 void write_recovery_file()
 {
-    if (!month_store) return;
+    if (!month_file.store) return;
     StoreError error;
-    if (month_store->write_recovery(records_bytes(), &error) == StoreStatus::done) {
-        recovery_failure_reported = false;
-    } else if (!recovery_failure_reported) {
+    if (month_file.store->write_recovery(records_bytes(), &error) == StoreStatus::done) {
+        month_file.recovery_failure_reported = false;
+    } else if (!month_file.recovery_failure_reported) {
         report_on_stderr(error, _("; the unsaved edits are not kept until the next save"));
         report_recovery_notice(NOTICE_CANNOT_KEEP);
-        recovery_failure_reported = true;
+        month_file.recovery_failure_reported = true;
     }
 }
 
 bool has_unsaved_month()
 {
-    if (!month_store || !month_store->recovered_edits()) return false;
+    if (!month_file.store || !month_file.store->recovered_edits()) return false;
     static DayRecord unsaved[MONTH_RECORDS];
-    std::memcpy(unsaved, month_store->recovered_edits()->data(), MONTH_FILE_SIZE);
-    return texts_differ(unsaved, month_store->loaded());
+    std::memcpy(unsaved, month_file.store->recovered_edits()->data(), MONTH_FILE_SIZE);
+    return texts_differ(unsaved, month_file.store->loaded());
 }
 
 uint32_t days_changed_elsewhere()
 {
-    return has_unsaved_month() ? month_store->days_changed_elsewhere() : 0;
+    return has_unsaved_month() ? month_file.store->days_changed_elsewhere() : 0;
 }
 
 void take_unsaved_month()
 {
     if (!has_unsaved_month()) return;
-    std::memcpy(diary.month_records, month_store->recovered_edits()->data(), MONTH_FILE_SIZE);
+    std::memcpy(diary.month_records, month_file.store->recovered_edits()->data(), MONTH_FILE_SIZE);
     write_recovery_file();
 }
 
 void remove_recovery_file()
 {
-    if (month_store) month_store->remove_recovery();
+    if (month_file.store) month_file.store->remove_recovery();
 }

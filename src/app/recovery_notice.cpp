@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/diary.h"
+#include "app/month_file_state.h"
 #include "pc98/console.h"
 
 namespace {
@@ -36,25 +37,21 @@ constexpr const char* changed_days_label =
     "\x91\xbc\x82\xc5\x95\xcf\x8dX\x82\xb3\x82\xea\x82\xbd\x93\xfa\x81" "F";  // 他で変更された日：
 // clang-format on
 
-int16_t pending_notice = NOTICE_NONE;
-
 }  // namespace
 
 void report_recovery_notice(int16_t notice)
 {
-    if (notice > pending_notice) pending_notice = notice;
+    if (notice > month_file.pending_notice) month_file.pending_notice = notice;
 }
 
 void show_recovery_notice()
 {
-    if (pending_notice == NOTICE_NONE) return;
+    if (month_file.pending_notice == NOTICE_NONE) return;
     console_move(4, notice_row);
-    console_write(notice_texts[pending_notice]);
-    pending_notice = NOTICE_NONE;
+    console_write(notice_texts[month_file.pending_notice]);
+    month_file.pending_notice = NOTICE_NONE;
     diary.notice_shown = true;
 }
-
-void recovery_notice_reset() { pending_notice = NOTICE_NONE; }
 
 void format_day_list(uint32_t days, char* out, size_t size)
 {

@@ -15,6 +15,7 @@ struct InputHistory {
     uint16_t count;
     HistoryNode* newest;
     HistoryNode* oldest;
+    bool operator==(const InputHistory&) const = default;
 };
 
 void history_add(InputHistory* history, const char* text);

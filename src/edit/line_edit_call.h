@@ -38,6 +38,7 @@ struct LineEditCall {
     bool stand_in_shown;  // the space bar's bit set after a burst is in the table
     uint32_t passes;      // passes so far, those only counted included
     uint32_t polls;       // passes that ran: polled and acted
+    bool operator==(const LineEditCall&) const = default;
 };
 extern LineEditCall edit_call;
 

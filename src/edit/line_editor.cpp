@@ -26,12 +26,10 @@
 #include "machine/machine.h"
 #include "pc98/console.h"
 
-LineEditorState line_editor = {0, true, 12, 1};
-LineEditCall edit_call = {};
+LineEditorState line_editor;
+LineEditCall edit_call;
 
 namespace {
-
-bool every_pass_run = false;  // tests: no pass only counted
 
 constexpr uint16_t key_word_of(uint8_t scan)
 {
@@ -407,7 +405,7 @@ void wait_for_next_pass(InputState current)
     } else if (current.key_word == 0 && call.settle == 0 && !call.arrow_repeat) {
         machine_wait_any_input();
         machine_start_editor_passes();
-    } else if (every_pass_run) {
+    } else if (line_editor.every_pass_run) {
         machine_wait_editor_passes(1);
     } else {
         // The passes slept through flush as they would have, each in its turn.
@@ -533,9 +531,8 @@ int16_t edit_line(uint8_t* field, int16_t maximum_length, int16_t mode, InputHis
 
 void line_editor_reset()
 {
-    line_editor = LineEditorState{0, true, 12, 1};
+    line_editor = LineEditorState{};
     edit_call = LineEditCall{};
-    every_pass_run = false;
 }
 
 const uint8_t* line_editor_open_field(uint16_t* length)
@@ -545,7 +542,7 @@ const uint8_t* line_editor_open_field(uint16_t* length)
     return edit_call.field;
 }
 
-void line_editor_run_every_pass(bool on) { every_pass_run = on; }
+void line_editor_run_every_pass(bool on) { line_editor.every_pass_run = on; }
 
 uint32_t line_editor_pass_count() { return edit_call.passes; }
 uint32_t line_editor_poll_count() { return edit_call.polls; }

@@ -34,12 +34,15 @@ constexpr uint16_t EDIT_FUNCTION_KEY_SHIFT = 0x2000;
 constexpr uint16_t EDIT_FUNCTION_KEY_GRPH = 0x4000;
 constexpr uint16_t EDIT_FUNCTION_KEY_CTRL = 0x8000;
 
-// What outlives one call of edit_line.
+// What outlives one call of edit_line; line_editor_reset puts it back as
+// constructed here, with the state of the last call (line_edit_call.h).
 struct LineEditorState {
-    uint16_t edit_pos;          // byte offset of the edit cursor
-    bool insert_mode;           // typed characters inserted (on) or overwriting (off)
-    uint8_t cursor_blink_rate;  // set by the caller before every call
-    uint8_t cursor_blink;
+    uint16_t edit_pos = 0;           // byte offset of the edit cursor
+    bool insert_mode = true;         // typed characters inserted (on) or overwriting (off)
+    uint8_t cursor_blink_rate = 12;  // set by the caller before every call
+    uint8_t cursor_blink = 1;
+    bool every_pass_run = false;  // tests: no pass only counted (line_editor_run_every_pass)
+    bool operator==(const LineEditorState&) const = default;
 };
 extern LineEditorState line_editor;
 constexpr uint16_t repeat_unit = 20;

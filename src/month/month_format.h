@@ -28,6 +28,7 @@ struct DayRecord {
     uint8_t sex_text[3];
     uint8_t diary_text[41];
     int16_t bar_end;
+    bool operator==(const DayRecord&) const = default;
 };
 static_assert(sizeof(DayRecord) == 56);
 static_assert(std::endian::native == std::endian::little, "the month file is a raw image");

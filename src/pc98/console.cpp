@@ -9,10 +9,9 @@
 
 #include "machine/jis.h"
 #include "machine/machine.h"
+#include "pc98/pc98_state.h"
 
 namespace {
-
-uint8_t pending_lead = 0;  // a lead byte waiting for its second byte
 
 TextCursor& cursor() { return machine.text.cursor; }
 
@@ -78,8 +77,6 @@ bool on_screen(int column, int row)
 
 }  // namespace
 
-void console_reset() { pending_lead = 0; }
-
 void console_move(int column, int row)
 {
     if (!on_screen(column, row)) return;
@@ -92,9 +89,9 @@ int console_row() { return cursor().row; }
 
 void console_put(uint8_t byte)
 {
-    if (pending_lead) {
-        uint8_t lead = pending_lead;
-        pending_lead = 0;
+    if (pc98.pending_lead) {
+        uint8_t lead = pc98.pending_lead;
+        pc98.pending_lead = 0;
         if (is_sjis_trail(byte)) {
             put_double(lead, byte);
             return;
@@ -102,7 +99,7 @@ void console_put(uint8_t byte)
         put_single(lead);  // a lone lead byte shows as itself
     }
     if (is_sjis_lead(byte)) {
-        pending_lead = byte;
+        pc98.pending_lead = byte;
         return;
     }
     put_single(byte);

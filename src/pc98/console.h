@@ -15,5 +15,3 @@ void console_cursor_shape(int shape);  // 0 hidden, 1 block, 2 underline
 // either rectangle leaves the screen or is empty.
 int console_copy_block(int left, int top, int right, int bottom, int destination_left,
                        int destination_top);
-// Back to the state at program start (no pending lead byte).
-void console_reset();

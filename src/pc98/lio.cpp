@@ -16,6 +16,7 @@
 
 #include "machine/jis.h"
 #include "machine/machine.h"
+#include "pc98/pc98_state.h"
 
 namespace {
 
@@ -24,29 +25,27 @@ constexpr unsigned VECTOR_SAVE_PARAGRAPHS = 7;    // 112 bytes, the first 64 for
 constexpr uint16_t DOS_NOT_ENOUGH_MEMORY = 8;     // what DOS function 48h answers on refusal
 constexpr uint16_t STATUS_NOT_INSTALLED = 5;      // as the ROM answers a call it cannot serve
 
-uint8_t* lio_work_area = nullptr;
-// On the PC-98, lio_init copies the vectors A0h..AFh into this block, points
-// them at the ROM's entry table (F990:0006, one 4-byte entry per service) and
-// points vector C5h at an IRET byte of the program's own, keeping the old C5h
-// in two words; the vectors must be put back before the program's memory is
-// reused. Here the services are reached by graphics_rom_call and no vector
-// changes, so nothing is copied and nothing waits to be restored: the block is
-// still taken, so that the start-up asks DOS for the same memory and fails
-// the same way when there is too little.
-uint8_t* lio_vector_save = nullptr;
-bool services_installed = false;
+// The vector save block (pc98.lio_vector_save): on the PC-98, lio_init copies
+// the vectors A0h..AFh into it, points them at the ROM's entry table
+// (F990:0006, one 4-byte entry per service) and points vector C5h at an IRET
+// byte of the program's own, keeping the old C5h in two words; the vectors
+// must be put back before the program's memory is reused. Here the services
+// are reached by graphics_rom_call and no vector changes, so nothing is copied
+// and nothing waits to be restored: the block is still taken, so that the
+// start-up asks DOS for the same memory and fails the same way when there is
+// too little.
 
-void put8(int offset, uint8_t v) { lio_work_area[offset] = v; }
+void put8(int offset, uint8_t v) { pc98.lio_work_area[offset] = v; }
 void put16(int offset, int v)
 {
-    lio_work_area[offset] = static_cast<uint8_t>(v);
-    lio_work_area[offset + 1] = static_cast<uint8_t>(v >> 8);
+    pc98.lio_work_area[offset] = static_cast<uint8_t>(v);
+    pc98.lio_work_area[offset + 1] = static_cast<uint8_t>(v >> 8);
 }
 
 uint16_t call(GraphicsService service)
 {
-    if (!services_installed) return STATUS_NOT_INSTALLED;
-    return graphics_rom_call(service, lio_work_area);
+    if (!pc98.lio_services_installed) return STATUS_NOT_INSTALLED;
+    return graphics_rom_call(service, pc98.lio_work_area);
 }
 
 // The four corner words that open the GLINE and GGET blocks.
@@ -60,22 +59,14 @@ void put_corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 
 }  // namespace
 
-// The blocks go with the machine's reset, which frees all DOS memory.
-void lio_reset()
-{
-    lio_work_area = nullptr;
-    lio_vector_save = nullptr;
-    services_installed = false;
-}
-
 uint16_t lio_init()
 {
     uint16_t result = DOS_NOT_ENOUGH_MEMORY;
-    lio_work_area = static_cast<uint8_t*>(dos_alloc_paragraphs(WORK_AREA_PARAGRAPHS));
-    if (lio_work_area) {
-        lio_vector_save = static_cast<uint8_t*>(dos_alloc_paragraphs(VECTOR_SAVE_PARAGRAPHS));
-        if (lio_vector_save) {
-            services_installed = true;
+    pc98.lio_work_area = static_cast<uint8_t*>(dos_alloc_paragraphs(WORK_AREA_PARAGRAPHS));
+    if (pc98.lio_work_area) {
+        pc98.lio_vector_save = static_cast<uint8_t*>(dos_alloc_paragraphs(VECTOR_SAVE_PARAGRAPHS));
+        if (pc98.lio_vector_save) {
+            pc98.lio_services_installed = true;
             result = call(GINIT);
         }
     }
@@ -84,7 +75,7 @@ uint16_t lio_init()
 
 uint16_t lio_screen(uint8_t mode, uint8_t screen_switch, uint8_t active_page, uint8_t display_page)
 {
-    if (!services_installed) return STATUS_NOT_INSTALLED;
+    if (!pc98.lio_services_installed) return STATUS_NOT_INSTALLED;
     put8(0, mode);
     put8(1, screen_switch);
     put8(2, active_page);
@@ -94,7 +85,7 @@ uint16_t lio_screen(uint8_t mode, uint8_t screen_switch, uint8_t active_page, ui
 
 uint16_t lio_color(uint8_t background, uint8_t border, uint8_t foreground, uint8_t palette_mode)
 {
-    if (!services_installed) return STATUS_NOT_INSTALLED;
+    if (!pc98.lio_services_installed) return STATUS_NOT_INSTALLED;
     put8(1, background);
     put8(2, border);
     put8(3, foreground);
@@ -105,7 +96,7 @@ uint16_t lio_color(uint8_t background, uint8_t border, uint8_t foreground, uint8
 uint16_t lio_view(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t area_colour,
                   uint8_t border_colour)
 {
-    if (!services_installed) return STATUS_NOT_INSTALLED;
+    if (!pc98.lio_services_installed) return STATUS_NOT_INSTALLED;
     put16(0, x1);
     put16(2, y1);
     put16(4, x2);
@@ -121,7 +112,7 @@ uint16_t lio_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour
                   uint8_t style_switch, uint8_t byte_0b, uint8_t byte_0c, uint8_t tile_length,
                   const uint8_t* tile)
 {
-    if (!services_installed) return STATUS_NOT_INSTALLED;
+    if (!pc98.lio_services_installed) return STATUS_NOT_INSTALLED;
     // The ROM only reads the tile.
     uint16_t tile_segment = machine_lend_segment(const_cast<uint8_t*>(tile), tile_length);
     put_corners(x1, y1, x2, y2);
@@ -140,7 +131,7 @@ uint16_t lio_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour
 
 uint16_t lio_get(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer, uint16_t length)
 {
-    if (!services_installed) return STATUS_NOT_INSTALLED;
+    if (!pc98.lio_services_installed) return STATUS_NOT_INSTALLED;
     uint16_t segment = machine_lend_segment(buffer, length);
     put_corners(x1, y1, x2, y2);
     put16(8, 0);
@@ -154,7 +145,7 @@ uint16_t lio_get(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer
 uint16_t lio_put(int16_t x, int16_t y, const uint8_t* buffer, uint16_t length, uint8_t put_mode,
                  uint8_t colour_switch, uint8_t foreground, uint8_t background)
 {
-    if (!services_installed) return STATUS_NOT_INSTALLED;
+    if (!pc98.lio_services_installed) return STATUS_NOT_INSTALLED;
     // The ROM only reads the image.
     uint16_t segment = machine_lend_segment(const_cast<uint8_t*>(buffer), length);
     put16(0, x);
@@ -174,7 +165,7 @@ uint16_t lio_put(int16_t x, int16_t y, const uint8_t* buffer, uint16_t length, u
 uint16_t lio_put_kanji(int16_t x, int16_t y, uint16_t code, uint8_t put_mode, uint8_t colour_switch,
                        uint8_t foreground, uint8_t background)
 {
-    if (!services_installed) return STATUS_NOT_INSTALLED;
+    if (!pc98.lio_services_installed) return STATUS_NOT_INSTALLED;
     put16(0, x);
     put16(2, y);
     put16(4, code);

@@ -30,5 +30,3 @@ int16_t draw_graphic_text(char* text, int16_t x, int16_t y, uint8_t foreground, 
 // Moves a rectangle (corners included) through a get and a put.
 void move_graphics_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t destination_x,
                         int16_t destination_y);
-// Back to the state at program start.
-void lio_reset();

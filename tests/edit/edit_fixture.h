@@ -12,6 +12,7 @@
 #include "edit/line_editor.h"
 #include "host/script/script.h"
 #include "pc98/console.h"
+#include "pc98/pc98_state.h"
 
 constexpr int FIELD_COLUMN = 38;
 constexpr int FIELD_ROW = 7;
@@ -36,7 +37,7 @@ class EditorTest : public ::testing::Test {
     {
         reset_all_state();
         line_editor_reset();
-        console_reset();
+        pc98_reset();
     }
     void TearDown() override { history_clear(&history); }
 

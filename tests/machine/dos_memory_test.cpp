@@ -5,6 +5,7 @@
 #include "host/script/script.h"
 #include "machine/machine.h"
 #include "pc98/lio.h"
+#include "pc98/pc98_state.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(DosMemoryTest, ResetFreesEveryBlockStillHandedOut)
     for (void*& block : blocks) block = dos_alloc_paragraphs(2);
     ASSERT_EQ(dos_free_paragraphs(blocks[1]), 0);
     EXPECT_LT(machine.dos_paragraphs_free, 0x8000);
-    lio_reset();
+    pc98_reset();
     machine_reset();
     EXPECT_EQ(machine.dos_paragraphs_free, 0x8000);
     EXPECT_EQ(machine.dos_blocks, nullptr);

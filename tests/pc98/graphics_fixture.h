@@ -10,6 +10,7 @@
 #include "machine/font.h"
 #include "machine/jis.h"
 #include "pc98/lio.h"
+#include "pc98/pc98_state.h"
 
 inline uint8_t dot(int x, int y) { return machine.graphics[y][x]; }
 
@@ -27,7 +28,7 @@ inline int lit_dots()
 inline void start_graphics()
 {
     reset_all_state();
-    lio_reset();
+    pc98_reset();
     ASSERT_EQ(lio_init(), 0);
     lio_screen(3, 1, 0, 1);
     lio_color(0, 0, 15, 2);
@@ -38,7 +39,7 @@ inline void start_graphics()
 class GraphicsTest : public ::testing::Test {
   protected:
     void SetUp() override { start_graphics(); }
-    void TearDown() override { lio_reset(); }
+    void TearDown() override { pc98_reset(); }
 };
 
 // Text drawings are checked dot by dot against the font, so it has to be there.

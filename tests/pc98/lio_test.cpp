@@ -21,7 +21,7 @@ TEST(LioInit, TakesItsTwoBlocksFromDos)
     };
     for (const Case& c : cases) {
         reset_all_state();
-        lio_reset();
+        pc98_reset();
         machine.dos_paragraphs_free = c.free_paragraphs;
         EXPECT_EQ(lio_init(), c.result) << c.free_paragraphs;
         EXPECT_EQ(machine.dos_paragraphs_free, c.free_paragraphs - c.taken);
@@ -29,7 +29,7 @@ TEST(LioInit, TakesItsTwoBlocksFromDos)
         uint16_t status = lio_line(0, 0, 9, 9, 6, 2, 1, 6, 0, 0, nullptr);
         EXPECT_EQ(status != 0, c.result != 0);
         EXPECT_EQ(dot(5, 5), c.result == 0 ? 6 : 0);
-        lio_reset();
+        pc98_reset();
     }
 }
 
