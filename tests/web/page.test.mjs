@@ -163,6 +163,8 @@ test('the input method composes over the cell, its commit is typed, and so is a 
   await stroke(page, SCAN_RIGHT);
   await stroke(page, SCAN_RETURN);
   await settle(page, 400);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keys',
+               'the open cell gives the input method its field');
   const before = await frameOf(page);
   const cdp = await page.createCDPSession();
   await cdp.send('Input.imeSetComposition', { text: 'にっき', selectionStart: 3, selectionEnd: 3 });
@@ -185,6 +187,35 @@ test('the input method composes over the cell, its commit is typed, and so is a 
   const month = Buffer.from(await page.evaluate(() => globalThis.diary98.monthFile('nore12612.dat')), 'base64');
   // Day 1's diary text (after the date, the temperature and SEX), in Shift JIS.
   assert.equal(month.subarray(13, 22).toString('hex'), '93fa8b4c90b082ea00');
+  await context.close();
+});
+
+test('the keyboard reaches the diary screen with no field focused; an open cell takes the focus ' +
+     'and gives it back as it closes', async () => {
+  const context = await newContext();
+  const page = await openPage(context, session.url);
+  await settle(page, 200);
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  assert.equal(await focused(), 'BODY');
+  await page.keyboard.press('ArrowRight');
+  await settle(page, 200);
+  assert.ok(pixelsDiffering(await frameOf(page), referenceFrame('first-frame.rgba')) > 0,
+            'the highlight moved right');
+  await page.keyboard.press('ArrowLeft');
+  await settle(page, 200);
+  await assertFrame(page, 'first-frame.rgba');
+
+  // After the page's own button had the focus, a click on the screen (on no
+  // cell) takes the keys back.
+  await page.focus('#download');
+  const [x, y] = await page.evaluate(() => globalThis.diary98.touch.clientPointOf(2, 2));
+  await page.mouse.click(x, y);
+  assert.equal(await focused(), 'BODY');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.activeElement.id === 'keys', { timeout: 2000 });
+  await settle(page, 300);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.activeElement === document.body, { timeout: 2000 });
   await context.close();
 });
 
