@@ -74,24 +74,25 @@ async function loadAndKeys() {
     await context.close();
   }
 
-  // A key as the browser hands it over (a keydown on the page's field) to the
-  // canvas drawn: the cursor moving right and left along a day's row.
+  // A key as the browser hands it over (a keydown on the diary screen, where
+  // no field has the focus) to the canvas drawn: the cursor moving right and
+  // left along a day's row.
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForFunction(() => globalThis.diary98 && globalThis.diary98.presents > 0);
   await sleep(500);
   const keys = await page.evaluate(async count => {
-    const field = document.getElementById('keys');
+    const body = document.body;
     const times = [];
     for (let i = 0; i < count; i++) {
       const code = i % 2 ? 'ArrowLeft' : 'ArrowRight';
       const shown = globalThis.diary98.presents;
       const start = performance.now();
-      field.dispatchEvent(new KeyboardEvent('keydown', { code, key: code, bubbles: true }));
+      body.dispatchEvent(new KeyboardEvent('keydown', { code, key: code, bubbles: true }));
       while (globalThis.diary98.presents === shown) await new Promise(r => setTimeout(r, 0));
       times.push(globalThis.diary98.lastPresentMs - start);
-      field.dispatchEvent(new KeyboardEvent('keyup', { code, key: code, bubbles: true }));
+      body.dispatchEvent(new KeyboardEvent('keyup', { code, key: code, bubbles: true }));
       await new Promise(r => setTimeout(r, 60));
     }
     return times;
