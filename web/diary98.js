@@ -529,7 +529,9 @@ function layout() {
     view.scale = scale;
     canvas.width = FRAME_WIDTH * scale;
     canvas.height = FRAME_HEIGHT * scale;
-    view.context = canvas.getContext('2d');
+    // Opaque and off the compositor's schedule: each blink of the cell then
+    // costs the browser less (measured idle), and the frame has no alpha.
+    view.context = canvas.getContext('2d', { alpha: false, desynchronized: true });
     view.context.imageSmoothingEnabled = false;
     if (page.presents) drawRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
   }
