@@ -473,6 +473,7 @@ const page = {
   openMonth: null,         // the month file the program has open
   touch: null,             // the touch row and taps (touch.js)
   waiting: null,           // the wait under way: {resolve, timer}
+  editing: false,          // a cell is open in the line editor
   audio: null,
   lastOutput: '',
   output(text) { this.lastOutput += text; console.log(text); },
@@ -528,7 +529,9 @@ function layout() {
     view.scale = scale;
     canvas.width = FRAME_WIDTH * scale;
     canvas.height = FRAME_HEIGHT * scale;
-    view.context = canvas.getContext('2d');
+    // Opaque and off the compositor's schedule: each blink of the cell then
+    // costs the browser less (measured idle), and the frame has no alpha.
+    view.context = canvas.getContext('2d', { alpha: false, desynchronized: true });
     view.context.imageSmoothingEnabled = false;
     if (page.presents) drawRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
   }
@@ -561,7 +564,12 @@ function present(pixels, x, y, width, height) {
   frameContext.putImageData(new ImageData(rows, width, height), x, y);
   if (!view.scale) layout();
   drawRect(x, y, width, height);
-  followCursor();
+  const editing = page.x.web_editing_a_cell() !== 0;
+  if (editing) followCursor();
+  if (editing !== page.editing) {
+    page.editing = editing;
+    fieldFollowsEditor(editing);
+  }
   if (page.touch) page.touch.screenChanged();
   page.presents++;
   page.lastPresentMs = performance.now();
@@ -647,14 +655,30 @@ function startAudio() {
   if (page.audio && page.audio.state === 'suspended') page.audio.resume();
 }
 
-keys.addEventListener('keydown', event => {
-  if (event.isComposing || event.keyCode === 229) return;
+// The field has the focus only while a cell is edited, for the input
+// method and the phone's keyboard: a focused field's caret blinks, unseen,
+// and each blink costs the browser a frame. Otherwise the document takes the
+// keys, and a key's text is typed from its keydown, there being no field to
+// type into.
+const takesKeys = target => target === keys || target === document.body || target === document.documentElement;
+
+function fieldFollowsEditor(editing) {
+  if (editing) keys.focus({ preventScroll: true });
+  else if (document.activeElement === keys) keys.blur();
+}
+
+document.addEventListener('keydown', event => {
+  if (!takesKeys(event.target) || event.isComposing || event.keyCode === 229) return;
   const scan = scanOf(event.code);
-  if (scan < 0) return;
-  if (browserWouldTake(event) && !(event.ctrlKey && event.code === 'KeyV')) event.preventDefault();
-  pc98Key(scan, true, event.repeat);
+  const text = event.target !== keys && !browserWouldTake(event) ? event.key : '';
+  if (scan < 0 && text === '') return;
+  if (text !== '' || (browserWouldTake(event) && !(event.ctrlKey && event.code === 'KeyV')))
+    event.preventDefault();
+  if (scan >= 0) pc98Key(scan, true, event.repeat);
+  typeText(text);
 });
-keys.addEventListener('keyup', event => {
+document.addEventListener('keyup', event => {
+  if (!takesKeys(event.target)) return;
   const scan = scanOf(event.code);
   if (scan >= 0) pc98Key(scan, false);
 });
@@ -668,12 +692,19 @@ keys.addEventListener('compositionend', event => {
   typeText(event.data || '');
   keys.value = '';
 });
-keys.addEventListener('paste', event => {
+document.addEventListener('paste', event => {
+  if (!takesKeys(event.target)) return;
   event.preventDefault();
   typeText(event.clipboardData.getData('text'), true);
 });
-keys.addEventListener('blur', () => { if (page.x) { page.x.web_release_all(); wakeProgram(); } });
-canvas.addEventListener('mousedown', event => { event.preventDefault(); keys.focus(); });
+// The page lost the keyboard: every key is up.
+window.addEventListener('blur', () => { if (page.x) { page.x.web_release_all(); wakeProgram(); } });
+// A click on the screen gives the diary the keys back from the page's buttons.
+canvas.addEventListener('mousedown', event => {
+  event.preventDefault();
+  if (page.editing) keys.focus({ preventScroll: true });
+  else if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
+});
 window.addEventListener('resize', () => { if (page.x) layout(); });
 
 // --- the month as a file: out to the desktop and back ------------------------------
@@ -764,7 +795,6 @@ async function start() {
   await page.touch.ready;
   wasi.memory = instance.exports.memory;
   suspender.attach(instance.exports);
-  keys.focus();
   try {
     instance.exports._initialize();
     await suspender.run(() => instance.exports.web_start());

@@ -74,14 +74,11 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
     keys.focus({ preventScroll: true });
   }
 
-  // The keyboard offered for a cell that did not open goes again.
+  // The keyboard offered for a cell that did not open goes again, with the
+  // field's focus (the page's keys come from the document meanwhile).
   function withdrawKeyboard() {
-    if (!touch || editingRow !== 0 || keys.inputMode === 'none') return;
-    keys.inputMode = 'none';
-    if (document.activeElement === keys) {
-      keys.blur();
-      keys.focus({ preventScroll: true });
-    }
+    if (!touch || editingRow !== 0 || document.activeElement !== keys) return;
+    keys.blur();
   }
 
   // --- the touch row -------------------------------------------------------------
@@ -193,8 +190,6 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
     if (edited === editingRow) return;
     editingRow = edited;
     document.body.classList.toggle('editing', edited !== 0);
-    // The cell is closed: the keyboard goes, the field keeps the focus.
-    if (edited === 0) withdrawKeyboard();
   }
 
   // The phone's keyboard covers the lower part of the page without making
@@ -216,7 +211,6 @@ export function attachTouch({ program, pc98Key, scanOf, canvas, keys, bar, row }
     visualViewport.addEventListener('scroll', followVisualViewport);
   }
 
-  if (touch) keys.inputMode = 'none';
   const ready = touchKeysLoading.then(loaded => {
     table = loaded;
     buildRow();

@@ -70,6 +70,49 @@ test('the first frame is the script host\'s, pixel for pixel', async () => {
   await context.close();
 });
 
+// The frame as the browser put it on the screen: a screenshot of the canvas,
+// one pixel taken from the middle of each dot.
+async function frameOnScreen(page) {
+  const box = await page.$eval('#canvas', canvas => {
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  });
+  const png = await page.screenshot({ clip: box, encoding: 'base64' });
+  const dots = await page.evaluate(async data => {
+    const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + data)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const frame = new Uint8Array(640 * 400 * 4);
+    for (let y = 0; y < 400; y++)
+      for (let x = 0; x < 640; x++) {
+        const from = (Math.floor((y + 0.5) * bitmap.height / 400) * bitmap.width +
+                      Math.floor((x + 0.5) * bitmap.width / 640)) * 4;
+        frame.set(pixels.subarray(from, from + 4), (y * 640 + x) * 4);
+      }
+    let text = '';
+    for (let i = 0; i < frame.length; i += 0x8000) text += String.fromCharCode(...frame.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, png);
+  return Buffer.from(dots, 'base64');
+}
+
+test('the screen shows the frame dot for dot, and a changed part redrawn in place', async () => {
+  const context = await newContext();
+  const page = await openPage(context, session.url);
+  await settle(page, 200);
+  assert.equal(await page.$eval('#canvas', canvas => canvas.style.imageRendering), 'pixelated',
+               'a whole multiple of the frame');
+  for (const scan of [null, SCAN_RIGHT]) {
+    if (scan !== null) await stroke(page, scan);
+    await settle(page, 200);
+    const differing = pixelsDiffering(await frameOnScreen(page), await frameOf(page));
+    assert.equal(differing, 0, `${differing} of 256000 dots on the screen differ from the frame`);
+  }
+  await context.close();
+});
+
 test('the README\'s month typed in shows as the snapshot, saves the desktop\'s 1736 bytes, ' +
      'survives a reload, and goes out and back in as that file', async () => {
   const context = await newContext();
@@ -163,6 +206,8 @@ test('the input method composes over the cell, its commit is typed, and so is a 
   await stroke(page, SCAN_RIGHT);
   await stroke(page, SCAN_RETURN);
   await settle(page, 400);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keys',
+               'the open cell gives the input method its field');
   const before = await frameOf(page);
   const cdp = await page.createCDPSession();
   await cdp.send('Input.imeSetComposition', { text: 'にっき', selectionStart: 3, selectionEnd: 3 });
@@ -185,6 +230,35 @@ test('the input method composes over the cell, its commit is typed, and so is a 
   const month = Buffer.from(await page.evaluate(() => globalThis.diary98.monthFile('nore12612.dat')), 'base64');
   // Day 1's diary text (after the date, the temperature and SEX), in Shift JIS.
   assert.equal(month.subarray(13, 22).toString('hex'), '93fa8b4c90b082ea00');
+  await context.close();
+});
+
+test('the keyboard reaches the diary screen with no field focused; an open cell takes the focus ' +
+     'and gives it back as it closes', async () => {
+  const context = await newContext();
+  const page = await openPage(context, session.url);
+  await settle(page, 200);
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  assert.equal(await focused(), 'BODY');
+  await page.keyboard.press('ArrowRight');
+  await settle(page, 200);
+  assert.ok(pixelsDiffering(await frameOf(page), referenceFrame('first-frame.rgba')) > 0,
+            'the highlight moved right');
+  await page.keyboard.press('ArrowLeft');
+  await settle(page, 200);
+  await assertFrame(page, 'first-frame.rgba');
+
+  // After the page's own button had the focus, a click on the screen (on no
+  // cell) takes the keys back.
+  await page.focus('#download');
+  const [x, y] = await page.evaluate(() => globalThis.diary98.touch.clientPointOf(2, 2));
+  await page.mouse.click(x, y);
+  assert.equal(await focused(), 'BODY');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.activeElement.id === 'keys', { timeout: 2000 });
+  await settle(page, 300);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.activeElement === document.body, { timeout: 2000 });
   await context.close();
 });
 

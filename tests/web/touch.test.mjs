@@ -90,8 +90,8 @@ test('a tap on day 3\'s SEX cell moves the highlight there; a second tap opens i
   await sleep(150);
   await tapKey(page, 'RETURN');
   await page.waitForFunction(() => !document.body.classList.contains('editing'), { timeout: 2000 });
-  assert.equal(await page.evaluate(() => document.activeElement.inputMode), 'none',
-               'the phone\'s keyboard goes with the editor');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'keys',
+                  'the phone\'s keyboard goes with the editor, and the field\'s focus');
   await sleep(200);
   await saveAndQuit(page);
   const day3 = await monthRecord(page, 3);
