@@ -167,6 +167,18 @@ __attribute__((target("ssse3"))) void graphics_line_shuffled(uint32_t* out, cons
         _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_high, r_high));
         _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_high, r_high));
     }
+    // A lone cell's eight pixels the same way, half a step.
+    if (i + 8 <= count) {
+        __m128i colours = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(graphics + i));
+        colours = _mm_and_si128(colours, low_nibble);
+        __m128i b = _mm_shuffle_epi8(blue, colours), g = _mm_shuffle_epi8(green, colours);
+        __m128i r = _mm_shuffle_epi8(red, colours);
+        __m128i bg = _mm_unpacklo_epi8(b, g), r_wide = _mm_unpacklo_epi8(r, zero);
+        auto* o = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bg, r_wide));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg, r_wide));
+        i += 8;
+    }
     graphics_line_plain(out + i, graphics + i, count - i);
 }
 #endif
@@ -206,33 +218,20 @@ inline void light_dots(uint32_t* out, uint8_t dots, uint32_t colour)
     for (int i = 0; i < CELL_WIDTH; i++) out[i] = (out[i] & ~lit[i]) | (colour & lit[i]);
 }
 
-void draw_cell(uint32_t* pixels, int index, int64_t phase)
-{
-    uint8_t dots[CELL_HEIGHT];
-    uint32_t colour;
-    cell_look(index, phase, dots, &colour);
-    int x = (index % TEXT_COLUMNS) * CELL_WIDTH;
-    int top = (index / TEXT_COLUMNS) * CELL_HEIGHT;
-    for (int y = 0; y < CELL_HEIGHT; y++) {
-        uint32_t* out = pixels + (top + y) * GRAPHICS_WIDTH + x;
-        graphics_line_plain(out, &machine.graphics[top + y][x], CELL_WIDTH);
-        if (dots[y]) light_dots(out, dots[y], colour);
-    }
-}
-
-// One text row's band of the frame, raster line by raster line: the graphics
-// of the whole line, then the lit dots of its cells.
-void draw_cell_row(uint32_t* pixels, int row, int64_t phase)
+// The cells first..end of one text row, raster line by raster line: the
+// graphics of the run's part of the line, then the lit dots of its cells.
+void draw_cell_run(uint32_t* pixels, int row, int first, int end, int64_t phase)
 {
     uint8_t dots[TEXT_COLUMNS][CELL_HEIGHT];
     uint32_t colours[TEXT_COLUMNS];
-    for (int c = 0; c < TEXT_COLUMNS; c++)
+    for (int c = first; c < end; c++)
         cell_look(row * TEXT_COLUMNS + c, phase, dots[c], &colours[c]);
     for (int y = 0; y < CELL_HEIGHT; y++) {
         int line = row * CELL_HEIGHT + y;
         uint32_t* out = pixels + line * GRAPHICS_WIDTH;
-        draw_graphics_line(out, machine.graphics[line], GRAPHICS_WIDTH);
-        for (int c = 0; c < TEXT_COLUMNS; c++)
+        draw_graphics_line(out + first * CELL_WIDTH, &machine.graphics[line][first * CELL_WIDTH],
+                           (end - first) * CELL_WIDTH);
+        for (int c = first; c < end; c++)
             if (dots[c][y]) light_dots(out + c * CELL_WIDTH, dots[c][y], colours[c]);
     }
 }
@@ -418,7 +417,7 @@ void include_cell(FrameRect* rect, int index)
 void compose_frame(uint32_t* pixels, int64_t now_us)
 {
     int64_t phase = blink_phase(now_us);
-    for (int row = 0; row < TEXT_ROWS; row++) draw_cell_row(pixels, row, phase);
+    for (int row = 0; row < TEXT_ROWS; row++) draw_cell_run(pixels, row, 0, TEXT_COLUMNS, phase);
     CursorLook cursor = cursor_look(phase);
     draw_cursor(pixels, cursor);
     remember_inputs(pixels, phase, cursor);
@@ -443,12 +442,22 @@ FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us, bool redrawn[TE
         if (cursor.index >= 0) dirty[cursor.index] = true;
         remember_cursor(cursor);
     }
+    // Consecutive redrawn cells go a run at a time, so that the graphics'
+    // colours are looked up many pixels a step.
     FrameRect changed{};
-    for (int i = 0; i < TEXT_CELLS; i++) {
-        if (!dirty[i]) continue;
-        draw_cell(pixels, i, phase);
-        if (i == cursor.index) draw_cursor(pixels, cursor);
+    for (int i = 0; i < TEXT_CELLS;) {
+        if (!dirty[i]) {
+            i++;
+            continue;
+        }
+        int row_end = (i / TEXT_COLUMNS + 1) * TEXT_COLUMNS, end = i + 1;
+        while (end < row_end && dirty[end]) end++;
+        draw_cell_run(pixels, i / TEXT_COLUMNS, i % TEXT_COLUMNS, end - row_end + TEXT_COLUMNS,
+                      phase);
+        if (cursor.index >= i && cursor.index < end) draw_cursor(pixels, cursor);
         include_cell(&changed, i);
+        include_cell(&changed, end - 1);
+        i = end;
     }
     if (redrawn) std::memcpy(redrawn, dirty, sizeof dirty);
     return changed;
