@@ -314,6 +314,29 @@ void remember_inputs(const uint32_t* pixels, int64_t phase, const CursorLook& cu
     remember_cursor(cursor);
 }
 
+// Marks the cells whose dots differ on one line of the graphics plane.
+// x86-64 always has SSE2: two cells a compare.
+void mark_cells_differing(const uint8_t* now, const uint8_t* before, bool row_dirty[TEXT_COLUMNS])
+{
+    static_assert(CELL_WIDTH == sizeof(uint64_t) && TEXT_COLUMNS % 2 == 0);
+#if defined(__SSE2__)
+    for (int c = 0; c < TEXT_COLUMNS; c += 2) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + c * CELL_WIDTH));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + c * CELL_WIDTH));
+        int same = _mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
+        row_dirty[c] |= (same & 0xFF) != 0xFF;
+        row_dirty[c + 1] |= (same >> 8) != 0xFF;
+    }
+#else
+    for (int c = 0; c < TEXT_COLUMNS; c++) {
+        uint64_t a, b;
+        std::memcpy(&a, now + c * CELL_WIDTH, CELL_WIDTH);
+        std::memcpy(&b, before + c * CELL_WIDTH, CELL_WIDTH);
+        row_dirty[c] |= a != b;
+    }
+#endif
+}
+
 // Marks the cells whose graphics changed since the shadow, and brings the
 // shadow's graphics up to date: on the lines written since, the others
 // being as they were.
@@ -325,14 +348,7 @@ void mark_graphics_changes(bool dirty[TEXT_CELLS])
         const uint8_t* now = machine.graphics[y];
         uint8_t* before = machine.composed.graphics[y];
         if (std::memcmp(now, before, GRAPHICS_WIDTH) == 0) continue;
-        bool* row_dirty = &dirty[(y / CELL_HEIGHT) * TEXT_COLUMNS];
-        static_assert(CELL_WIDTH == sizeof(uint64_t));
-        for (int c = 0; c < TEXT_COLUMNS; c++) {
-            uint64_t a, b;
-            std::memcpy(&a, now + c * CELL_WIDTH, CELL_WIDTH);
-            std::memcpy(&b, before + c * CELL_WIDTH, CELL_WIDTH);
-            row_dirty[c] |= a != b;
-        }
+        mark_cells_differing(now, before, &dirty[(y / CELL_HEIGHT) * TEXT_COLUMNS]);
         std::memcpy(before, now, GRAPHICS_WIDTH);
     }
 }
@@ -412,6 +428,23 @@ void include_cell(FrameRect* rect, int index)
     rect->height = bottom - rect->y;
 }
 
+// The first cell from i on that is to be redrawn, TEXT_CELLS when none is:
+// eight cells a step where none is, as after a scroll most are not.
+int next_dirty(const bool dirty[TEXT_CELLS], int i)
+{
+    static_assert(TEXT_CELLS % 8 == 0);
+    for (; i < TEXT_CELLS && i % 8 != 0; i++)
+        if (dirty[i]) return i;
+    for (; i < TEXT_CELLS; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, dirty + i, sizeof eight);
+        if (eight == 0) continue;
+        while (!dirty[i]) i++;
+        return i;
+    }
+    return TEXT_CELLS;
+}
+
 }  // namespace
 
 void compose_frame(uint32_t* pixels, int64_t now_us)
@@ -445,11 +478,7 @@ FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us, bool redrawn[TE
     // Consecutive redrawn cells go a run at a time, so that the graphics'
     // colours are looked up many pixels a step.
     FrameRect changed{};
-    for (int i = 0; i < TEXT_CELLS;) {
-        if (!dirty[i]) {
-            i++;
-            continue;
-        }
+    for (int i = next_dirty(dirty, 0); i < TEXT_CELLS; i = next_dirty(dirty, i)) {
         int row_end = (i / TEXT_COLUMNS + 1) * TEXT_COLUMNS, end = i + 1;
         while (end < row_end && dirty[end]) end++;
         draw_cell_run(pixels, i / TEXT_COLUMNS, i % TEXT_COLUMNS, end - row_end + TEXT_COLUMNS,
