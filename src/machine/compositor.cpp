@@ -167,6 +167,18 @@ __attribute__((target("ssse3"))) void graphics_line_shuffled(uint32_t* out, cons
         _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_high, r_high));
         _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_high, r_high));
     }
+    // A lone cell's eight pixels the same way, half a step.
+    if (i + 8 <= count) {
+        __m128i colours = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(graphics + i));
+        colours = _mm_and_si128(colours, low_nibble);
+        __m128i b = _mm_shuffle_epi8(blue, colours), g = _mm_shuffle_epi8(green, colours);
+        __m128i r = _mm_shuffle_epi8(red, colours);
+        __m128i bg = _mm_unpacklo_epi8(b, g), r_wide = _mm_unpacklo_epi8(r, zero);
+        auto* o = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bg, r_wide));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg, r_wide));
+        i += 8;
+    }
     graphics_line_plain(out + i, graphics + i, count - i);
 }
 #endif
@@ -206,33 +218,20 @@ inline void light_dots(uint32_t* out, uint8_t dots, uint32_t colour)
     for (int i = 0; i < CELL_WIDTH; i++) out[i] = (out[i] & ~lit[i]) | (colour & lit[i]);
 }
 
-void draw_cell(uint32_t* pixels, int index, int64_t phase)
-{
-    uint8_t dots[CELL_HEIGHT];
-    uint32_t colour;
-    cell_look(index, phase, dots, &colour);
-    int x = (index % TEXT_COLUMNS) * CELL_WIDTH;
-    int top = (index / TEXT_COLUMNS) * CELL_HEIGHT;
-    for (int y = 0; y < CELL_HEIGHT; y++) {
-        uint32_t* out = pixels + (top + y) * GRAPHICS_WIDTH + x;
-        graphics_line_plain(out, &machine.graphics[top + y][x], CELL_WIDTH);
-        if (dots[y]) light_dots(out, dots[y], colour);
-    }
-}
-
-// One text row's band of the frame, raster line by raster line: the graphics
-// of the whole line, then the lit dots of its cells.
-void draw_cell_row(uint32_t* pixels, int row, int64_t phase)
+// The cells first..end of one text row, raster line by raster line: the
+// graphics of the run's part of the line, then the lit dots of its cells.
+void draw_cell_run(uint32_t* pixels, int row, int first, int end, int64_t phase)
 {
     uint8_t dots[TEXT_COLUMNS][CELL_HEIGHT];
     uint32_t colours[TEXT_COLUMNS];
-    for (int c = 0; c < TEXT_COLUMNS; c++)
+    for (int c = first; c < end; c++)
         cell_look(row * TEXT_COLUMNS + c, phase, dots[c], &colours[c]);
     for (int y = 0; y < CELL_HEIGHT; y++) {
         int line = row * CELL_HEIGHT + y;
         uint32_t* out = pixels + line * GRAPHICS_WIDTH;
-        draw_graphics_line(out, machine.graphics[line], GRAPHICS_WIDTH);
-        for (int c = 0; c < TEXT_COLUMNS; c++)
+        draw_graphics_line(out + first * CELL_WIDTH, &machine.graphics[line][first * CELL_WIDTH],
+                           (end - first) * CELL_WIDTH);
+        for (int c = first; c < end; c++)
             if (dots[c][y]) light_dots(out + c * CELL_WIDTH, dots[c][y], colours[c]);
     }
 }
@@ -315,6 +314,29 @@ void remember_inputs(const uint32_t* pixels, int64_t phase, const CursorLook& cu
     remember_cursor(cursor);
 }
 
+// Marks the cells whose dots differ on one line of the graphics plane.
+// x86-64 always has SSE2: two cells a compare.
+void mark_cells_differing(const uint8_t* now, const uint8_t* before, bool row_dirty[TEXT_COLUMNS])
+{
+    static_assert(CELL_WIDTH == sizeof(uint64_t) && TEXT_COLUMNS % 2 == 0);
+#if defined(__SSE2__)
+    for (int c = 0; c < TEXT_COLUMNS; c += 2) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + c * CELL_WIDTH));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + c * CELL_WIDTH));
+        int same = _mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
+        row_dirty[c] |= (same & 0xFF) != 0xFF;
+        row_dirty[c + 1] |= (same >> 8) != 0xFF;
+    }
+#else
+    for (int c = 0; c < TEXT_COLUMNS; c++) {
+        uint64_t a, b;
+        std::memcpy(&a, now + c * CELL_WIDTH, CELL_WIDTH);
+        std::memcpy(&b, before + c * CELL_WIDTH, CELL_WIDTH);
+        row_dirty[c] |= a != b;
+    }
+#endif
+}
+
 // Marks the cells whose graphics changed since the shadow, and brings the
 // shadow's graphics up to date: on the lines written since, the others
 // being as they were.
@@ -326,14 +348,7 @@ void mark_graphics_changes(bool dirty[TEXT_CELLS])
         const uint8_t* now = machine.graphics[y];
         uint8_t* before = machine.composed.graphics[y];
         if (std::memcmp(now, before, GRAPHICS_WIDTH) == 0) continue;
-        bool* row_dirty = &dirty[(y / CELL_HEIGHT) * TEXT_COLUMNS];
-        static_assert(CELL_WIDTH == sizeof(uint64_t));
-        for (int c = 0; c < TEXT_COLUMNS; c++) {
-            uint64_t a, b;
-            std::memcpy(&a, now + c * CELL_WIDTH, CELL_WIDTH);
-            std::memcpy(&b, before + c * CELL_WIDTH, CELL_WIDTH);
-            row_dirty[c] |= a != b;
-        }
+        mark_cells_differing(now, before, &dirty[(y / CELL_HEIGHT) * TEXT_COLUMNS]);
         std::memcpy(before, now, GRAPHICS_WIDTH);
     }
 }
@@ -413,12 +428,29 @@ void include_cell(FrameRect* rect, int index)
     rect->height = bottom - rect->y;
 }
 
+// The first cell from i on that is to be redrawn, TEXT_CELLS when none is:
+// eight cells a step where none is, as after a scroll most are not.
+int next_dirty(const bool dirty[TEXT_CELLS], int i)
+{
+    static_assert(TEXT_CELLS % 8 == 0);
+    for (; i < TEXT_CELLS && i % 8 != 0; i++)
+        if (dirty[i]) return i;
+    for (; i < TEXT_CELLS; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, dirty + i, sizeof eight);
+        if (eight == 0) continue;
+        while (!dirty[i]) i++;
+        return i;
+    }
+    return TEXT_CELLS;
+}
+
 }  // namespace
 
 void compose_frame(uint32_t* pixels, int64_t now_us)
 {
     int64_t phase = blink_phase(now_us);
-    for (int row = 0; row < TEXT_ROWS; row++) draw_cell_row(pixels, row, phase);
+    for (int row = 0; row < TEXT_ROWS; row++) draw_cell_run(pixels, row, 0, TEXT_COLUMNS, phase);
     CursorLook cursor = cursor_look(phase);
     draw_cursor(pixels, cursor);
     remember_inputs(pixels, phase, cursor);
@@ -443,12 +475,18 @@ FrameRect compose_frame_update(uint32_t* pixels, int64_t now_us, bool redrawn[TE
         if (cursor.index >= 0) dirty[cursor.index] = true;
         remember_cursor(cursor);
     }
+    // Consecutive redrawn cells go a run at a time, so that the graphics'
+    // colours are looked up many pixels a step.
     FrameRect changed{};
-    for (int i = 0; i < TEXT_CELLS; i++) {
-        if (!dirty[i]) continue;
-        draw_cell(pixels, i, phase);
-        if (i == cursor.index) draw_cursor(pixels, cursor);
+    for (int i = next_dirty(dirty, 0); i < TEXT_CELLS; i = next_dirty(dirty, i)) {
+        int row_end = (i / TEXT_COLUMNS + 1) * TEXT_COLUMNS, end = i + 1;
+        while (end < row_end && dirty[end]) end++;
+        draw_cell_run(pixels, i / TEXT_COLUMNS, i % TEXT_COLUMNS, end - row_end + TEXT_COLUMNS,
+                      phase);
+        if (cursor.index >= i && cursor.index < end) draw_cursor(pixels, cursor);
         include_cell(&changed, i);
+        include_cell(&changed, end - 1);
+        i = end;
     }
     if (redrawn) std::memcpy(redrawn, dirty, sizeof dirty);
     return changed;

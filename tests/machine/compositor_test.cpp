@@ -344,4 +344,28 @@ TEST_F(Compositor, UpdateRedrawsOnlyWhatChangedAndMatchesAFullFrame)
     }
 }
 
+// Neighbouring redrawn cells are drawn a run at a time: runs of one to five
+// cells, at either edge of a row and with the cursor inside one, over
+// graphics of every colour, show what the whole frame composed at once does.
+TEST_F(Compositor, RunsOfRedrawnCellsMatchAFullFrame)
+{
+    for (int y = 0; y < GRAPHICS_HEIGHT; y++)
+        for (int x = 0; x < GRAPHICS_WIDTH; x++)
+            machine.graphics[y][x] = static_cast<uint8_t>((x + 3 * y) % 16);
+    machine.text.cursor = TextCursor{31, 4, true, 2, 13, false, 12};
+    compose_frame(frame.data(), in_phase(0));
+    struct Run {
+        int column, row, cells;
+    };
+    for (Run run : {Run{1, 2, 1}, Run{79, 2, 2}, Run{10, 3, 3}, Run{30, 4, 5}, Run{76, 25, 5}})
+        for (int c = run.column; c < run.column + run.cells; c++)
+            put(c, run.row, c % 2 ? 'W' : 0, c % 3 ? 0xE1 : 0x45);
+    bool redrawn[TEXT_CELLS];
+    compose_frame_update(frame.data(), in_phase(0), redrawn);
+    EXPECT_EQ(std::count(redrawn, redrawn + TEXT_CELLS, true), 1 + 2 + 3 + 5 + 5);
+    std::vector<uint32_t> full(frame.size());
+    compose_frame(full.data(), in_phase(0));
+    EXPECT_EQ(frame, full);
+}
+
 }  // namespace

@@ -193,6 +193,26 @@ bool cell_line_differs(const uint32_t* a, const uint32_t* b)
     return differ != 0;
 }
 
+// The first and last of lines top..bottom where the cell at x differs
+// between frame and shown, looked for from either end so that a cell
+// changed top to bottom costs two comparisons; false when none differs.
+bool cell_lines_differing(const uint32_t* frame, int x, int top, int bottom, int* first_line,
+                          int* last_line)
+{
+    auto differs = [&](int y) {
+        size_t at = static_cast<size_t>(y) * GRAPHICS_WIDTH + x;
+        return cell_line_differs(frame + at, state.shown + at);
+    };
+    int first = top;
+    while (first < bottom && !differs(first)) first++;
+    if (first == bottom) return false;
+    int last = bottom - 1;
+    while (!differs(last)) last--;
+    *first_line = first;
+    *last_line = last;
+    return true;
+}
+
 // The cells of one cell row (lines top..bottom, columns first..end) whose
 // pixels differ between frame and shown, noted as changes a run of cells at
 // a time, each run cut to the lines that differ. Only the cells the
@@ -202,16 +222,9 @@ bool note_cell_row(const uint32_t* frame, int top, int bottom, int first, int en
     int first_line[TEXT_COLUMNS], last_line[TEXT_COLUMNS];
     std::fill(first_line, first_line + TEXT_COLUMNS, -1);
     const bool* redrawn = &state.redrawn[top / CELL_HEIGHT * TEXT_COLUMNS];
-    for (int y = top; y < bottom; y++) {
-        size_t line = static_cast<size_t>(y) * GRAPHICS_WIDTH;
-        for (int c = first; c < end; c++) {
-            if (!redrawn[c]) continue;
-            size_t at = line + static_cast<size_t>(c) * CELL_WIDTH;
-            if (!cell_line_differs(frame + at, state.shown + at)) continue;
-            if (first_line[c] < 0) first_line[c] = y;
-            last_line[c] = y;
-        }
-    }
+    for (int c = first; c < end; c++)
+        if (redrawn[c])
+            cell_lines_differing(frame, c * CELL_WIDTH, top, bottom, &first_line[c], &last_line[c]);
     bool any = false;
     for (int c = first; c < end;) {
         if (first_line[c] < 0) {
