@@ -29,7 +29,7 @@ bool session_bus_is_there()
            S_ISSOCK(st.st_mode);
 }
 
-// The Notify call of the desktop notifications specification.
+// A desktop notification: the Notify call of org.freedesktop.Notifications.
 bool notify(const std::string& summary, const std::string& body)
 {
     if (!session_bus_is_there()) return false;
