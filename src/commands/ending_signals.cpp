@@ -49,14 +49,3 @@ void end_by_signal(int signal_number)
     sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
     raise(signal_number);
 }
-
-const char* ending_signal_name(int signal_number)
-{
-    switch (signal_number) {
-    case SIGHUP: return "SIGHUP";
-    case SIGINT: return "SIGINT";
-    case SIGQUIT: return "SIGQUIT";
-    case SIGTERM: return "SIGTERM";
-    default: return "a signal";
-    }
-}

@@ -38,5 +38,3 @@ class CatchEndingSignals {
 // ends as that signal ends it and its parent sees so.
 void end_by_signal(int signal_number);
 
-// "SIGTERM".
-const char* ending_signal_name(int signal_number);

@@ -15,6 +15,8 @@
 // the next is opened, and each reported as it is written: an import of any
 // length holds a few descriptors, and one cut short leaves every month either
 // as it was or with all its days, so running it again finishes it.
+#include "host/common/sudden_end.h"
+
 #include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>

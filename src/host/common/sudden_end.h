@@ -25,3 +25,7 @@ void sudden_end_prepare();
 // unsaved edits are kept in ..."; nothing when nothing was typed. Safe in a
 // signal handler: it writes with write(2) alone.
 void sudden_end_report(const char* why, const char* detail);
+
+// "SIGTERM": the name of a signal that ends a session (SIGHUP, SIGINT,
+// SIGQUIT, SIGTERM), else "a signal".
+const char* ending_signal_name(int signal_number);

@@ -15,17 +15,6 @@ pthread_t main_thread;
 
 constexpr int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
-const char* signal_name(int signal_number)
-{
-    switch (signal_number) {
-    case SIGHUP: return "SIGHUP";
-    case SIGINT: return "SIGINT";
-    case SIGQUIT: return "SIGQUIT";
-    case SIGTERM: return "SIGTERM";
-    default: return "a signal";
-    }
-}
-
 void on_ending_signal(int signal_number)
 {
     // The month belongs to the main thread: another thread that took the
@@ -34,7 +23,7 @@ void on_ending_signal(int signal_number)
         pthread_kill(main_thread, signal_number);
         return;
     }
-    sudden_end_report("ended by ", signal_name(signal_number));
+    sudden_end_report("ended by ", ending_signal_name(signal_number));
     // Raised again with its default action, it ends the process once this
     // handler returns, as that signal ends it: the parent sees so.
     signal(signal_number, SIG_DFL);
@@ -52,6 +41,17 @@ void open_if_closed(int descriptor)
 }
 
 }  // namespace
+
+const char* ending_signal_name(int signal_number)
+{
+    switch (signal_number) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGTERM: return "SIGTERM";
+    default: return "a signal";
+    }
+}
 
 void sudden_end_prepare()
 {
